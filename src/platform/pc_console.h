@@ -1,0 +1,57 @@
+// The console as the engine and the front end see it: the PC text screen, the
+// keyboard as BIOS keystrokes, and the bell. Two backends implement it: the
+// real terminal and an in-memory console that tests and benchmarks drive.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc_screen.h"
+
+namespace kavrin::platform {
+
+// One keystroke as the keyboard BIOS reports it: a key with a character code
+// gives that code; a key without one gives ascii 0 and its scan code; both 0 is
+// Ctrl-Break.
+struct Keystroke {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  bool operator==(const Keystroke&) const = default;
+};
+
+// Lock-key bits of the BIOS shift flags.
+inline constexpr uint8_t kScrollLock = 0x10;
+inline constexpr uint8_t kNumLock = 0x20;
+inline constexpr uint8_t kCapsLock = 0x40;
+
+class PcConsole {
+ public:
+  virtual ~PcConsole() = default;
+
+  PcScreen& screen() { return screen_; }
+  const PcScreen& screen() const { return screen_; }
+
+  // True when a keystroke can be read without waiting; takes nothing.
+  virtual bool keystrokeWaiting() = 0;
+  // Takes the next keystroke, waiting for one. A backend that shows the screen
+  // brings it up to date before it waits.
+  virtual Keystroke readKeystroke() = 0;
+  // The lock-key bits (kScrollLock | kNumLock | kCapsLock) as far as known.
+  virtual uint8_t lockKeys() { return 0; }
+  // Sounds the bell.
+  virtual void bell() = 0;
+  // True when screen writes must wait for the display's retrace.
+  virtual bool snow() const { return false; }
+  // Shows the screen as it is now (a no-op for backends without a display).
+  virtual void present() {}
+
+ protected:
+  PcScreen screen_;
+};
+
+// The console installed for the process, as the BIOS is for a PC. The program
+// installs the terminal; tests install an in-memory console.
+PcConsole& console();
+void installConsole(PcConsole* c);
+bool consoleInstalled();
+
+}  // namespace kavrin::platform

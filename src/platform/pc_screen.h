@@ -1,0 +1,79 @@
+// The PC text screen in memory: the model that the engine draws into and that
+// every console backend mirrors or reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavrin::platform {
+
+// One character cell of the text screen: the character byte (CP437) and its
+// attribute byte (low nibble foreground, high nibble background).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// A whole-region scroll by one line that the screen has carried out since the
+// last time a backend looked. The terminal backend replays these with the
+// terminal's own scrolling so that one-line moves cost one line of output.
+struct ScrollEvent {
+  uint8_t left, top, right, bottom;  // inclusive screen coordinates
+  bool up;                           // true: lines move up (the bottom one is new)
+};
+
+// The PC text screen of the video BIOS: 25 rows of 80 (or 40) cells, a
+// hardware cursor and a video mode. Everything here mirrors what the BIOS and
+// screen memory offer; nothing knows about terminals.
+class PcScreen {
+ public:
+  static constexpr int kRows = 25;
+
+  PcScreen();
+
+  uint8_t videoMode() const { return mode_; }
+  // Sets the video mode; like the BIOS this clears the screen.
+  void setVideoMode(uint8_t mode);
+  int cols() const { return cols_; }
+  int rows() const { return kRows; }
+  // Bytes per row of screen memory (2 per cell).
+  int rowStride() const { return cols_ * 2; }
+
+  void setCursor(int col, int row);
+  int cursorCol() const { return curCol_; }
+  int cursorRow() const { return curRow_; }
+
+  // Writes one character with attribute at the cursor; the cursor stays.
+  void writeCharAttr(uint8_t ch, uint8_t attr);
+  // Stores cells into screen memory at a byte offset (2 bytes a cell).
+  void writeCells(uint16_t byteOffset, const Cell* cells, int count);
+  // Moves the region up (or down) by one line; the line brought in is blank
+  // in the given attribute.
+  void scrollUp(int left, int top, int right, int bottom, uint8_t attr);
+  void scrollDown(int left, int top, int right, int bottom, uint8_t attr);
+
+  const Cell& at(int col, int row) const { return cells_[row * cols_ + col]; }
+  Cell& at(int col, int row) { return cells_[row * cols_ + col]; }
+  // The characters of one row as text (CP437 bytes as chars), for tests.
+  std::string rowText(int row) const;
+
+  // Scrolls since the last take, in order.
+  std::vector<ScrollEvent> takeScrollEvents();
+  // Set by every change; cleared by the backend that mirrors the screen.
+  bool dirty() const { return dirty_; }
+  void clearDirty() { dirty_ = false; }
+
+ private:
+  void scroll(int left, int top, int right, int bottom, uint8_t attr, bool up);
+
+  uint8_t mode_ = 3;
+  int cols_ = 80;
+  int curCol_ = 0, curRow_ = 0;
+  std::vector<Cell> cells_;
+  std::vector<ScrollEvent> scrolls_;
+  bool dirty_ = true;
+};
+
+}  // namespace kavrin::platform
