@@ -1,5 +1,7 @@
 #include "frontend/front_end.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <memory>
 #include <string>
@@ -16,13 +18,26 @@ namespace kavrin::frontend {
 
 namespace {
 
+// Why the editor cannot run here, or "" when standard input and output are
+// both a terminal.
+std::string terminalProblem() {
+  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
+  if (!in && !out) return "kavrin: standard input and output are not a terminal";
+  if (!in) return "kavrin: standard input is not a terminal";
+  if (!out) return "kavrin: standard output is not a terminal";
+  return {};
+}
+
 // The editor on the terminal, from the takeover to the sign-off.
 int runOnTerminal(const char* fileName) {
-  std::string error;
+  std::string error = terminalProblem();
+  if (!error.empty()) {
+    writeErrorLine(error);
+    return 1;
+  }
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::open(error);
   if (!terminal) {
-    writeErrorLine(error.empty() ? "kavrin: standard input and output must be a terminal"
-                                 : error);
+    writeErrorLine(error.empty() ? "kavrin: cannot use this terminal" : error);
     return 1;
   }
   TerminalGuard guard(*terminal);

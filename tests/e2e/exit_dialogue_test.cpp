@@ -71,6 +71,8 @@ struct DialogueCase {
   std::vector<std::string> lines;  // from the hyphen line to the sign-off
 };
 
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
 class ExitDialogueAnswers : public ExitDialogueTest,
                             public ::testing::WithParamInterface<DialogueCase> {};
 

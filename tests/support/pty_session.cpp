@@ -286,6 +286,12 @@ int PtySession::cursorRow() const {
   return p.row + 1;
 }
 
+termios PtySession::terminalModes() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
 PlainResult runPlain(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string* stdinData,
                      std::chrono::milliseconds timeout) {

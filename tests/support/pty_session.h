@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -89,6 +90,8 @@ class PtySession {
   // All bytes the program wrote so far.
   const std::string& output() const { return output_; }
   pid_t pid() const { return pid_; }
+  // The terminal's modes as the program left them (raw, cooked, echo).
+  termios terminalModes() const;
 
  private:
   // Reads what is available, waiting at most `wait` for the first byte; gives

@@ -9,7 +9,7 @@
 namespace kavrin::testing {
 
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kavrin-test-XXXXXX").string();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kv-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }

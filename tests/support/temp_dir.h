@@ -1,4 +1,6 @@
 // A scratch directory for one test, removed with everything in it afterwards.
+// Its path does not contain the program name, so that copies of the program
+// placed in it meet the name check.
 #pragma once
 
 #include <filesystem>
