@@ -34,7 +34,8 @@ void waitForAnyKey() {
       n = read(STDIN_FILENO, buf, 1);
     } while (n < 0 && errno == EINTR);
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    while (n > 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) n = read(STDIN_FILENO, buf, sizeof buf);
+    while (n > 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+      n = read(STDIN_FILENO, buf, sizeof buf);
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   releaseTerminalModes();
@@ -49,7 +50,9 @@ std::string ownProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-bool hasProgramName(std::string_view path) { return path.find(kProgramName) != path.npos; }
+bool hasProgramName(std::string_view path) {
+  return path.find(kProgramName) != path.npos;
+}
 
 std::string renamedPath(std::string_view path) {
   const size_t slash = path.rfind('/');

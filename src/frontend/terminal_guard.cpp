@@ -17,8 +17,8 @@ termios g_modes{};
 volatile sig_atomic_t g_haveModes = 0;
 
 // The signals whose default action ends the process.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGABRT,
-                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGABRT,
+                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGXCPU};
 
 // Gives the terminal back without drawing: usable from a signal handler.
 void restoreQuietly() {
@@ -63,14 +63,18 @@ void installTerminalHooks() {
   }
 }
 
-void holdTerminal(platform::TerminalConsole* console) { g_console = console; }
+void holdTerminal(platform::TerminalConsole* console) {
+  g_console = console;
+}
 
 void holdTerminalModes(const termios& modes) {
   g_modes = modes;
   g_haveModes = 1;
 }
 
-void releaseTerminalModes() { g_haveModes = 0; }
+void releaseTerminalModes() {
+  g_haveModes = 0;
+}
 
 void restoreTerminal() {
   if (platform::TerminalConsole* c = g_console) c->present();

@@ -9,9 +9,13 @@ void TextConsole::placeCursor(int col, int row) {
   s.setCursor(std::clamp(col, 1, s.cols()) - 1, std::clamp(row, 1, s.rows()) - 1);
 }
 
-int TextConsole::cursorCol() const { return console_.screen().cursorCol() + 1; }
+int TextConsole::cursorCol() const {
+  return console_.screen().cursorCol() + 1;
+}
 
-int TextConsole::cursorRow() const { return console_.screen().cursorRow() + 1; }
+int TextConsole::cursorRow() const {
+  return console_.screen().cursorRow() + 1;
+}
 
 void TextConsole::clearToEndOfLine() {
   PcScreen& s = console_.screen();
@@ -48,7 +52,9 @@ void TextConsole::write(std::string_view text) {
   for (char c : text) writeChar(static_cast<uint8_t>(c));
 }
 
-void TextConsole::lineEnd() { advanceRow(); }
+void TextConsole::lineEnd() {
+  advanceRow();
+}
 
 uint8_t TextConsole::readKey() {
   if (hasPendingScan_) {
@@ -64,6 +70,8 @@ uint8_t TextConsole::readKey() {
   return k.ascii;
 }
 
-bool TextConsole::keyPressed() { return hasPendingScan_ || console_.keystrokeWaiting(); }
+bool TextConsole::keyPressed() {
+  return hasPendingScan_ || console_.keystrokeWaiting();
+}
 
 }  // namespace kavrin::platform

@@ -64,7 +64,9 @@ struct SaveCase {
   const char* backup;  // the .BAK file's bytes; nullptr: none
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EditorSessionSaves : public EditorSessionTest,
                            public ::testing::WithParamInterface<SaveCase> {};

@@ -71,7 +71,9 @@ struct DialogueCase {
   std::vector<std::string> lines;  // from the hyphen line to the sign-off
 };
 
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExitDialogueAnswers : public ExitDialogueTest,
                             public ::testing::WithParamInterface<DialogueCase> {};
@@ -89,27 +91,55 @@ TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
 }
 
 const DialogueCase kDialogueCases[] = {
-    {"Unmodified", false, "", std::nullopt, 0,
+    {"Unmodified",
+     false,
+     "",
+     std::nullopt,
+     0,
      {kHyphens, "No Changes to \"notes.txt\"", kSignOffLine}},
-    {"IgnoreChanges", true, "n", std::nullopt, 0,
+    {"IgnoreChanges",
+     true,
+     "n",
+     std::nullopt,
+     0,
      {kHyphens, "Note: File was modified.", kSavePrompt + "N", "\"notes.txt\"", kSignOffLine}},
-    {"SaveWithBackup", true, "yy", true, 0,
+    {"SaveWithBackup",
+     true,
+     "yy",
+     true,
+     0,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
-    {"SaveWithoutBackup", true, "Yn", false, 0,
+    {"SaveWithoutBackup",
+     true,
+     "Yn",
+     false,
+     0,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
     // x, the 0 and the scan code 48h ('H') of Up, q, blank, Esc: six bells.
-    {"OtherKeysRingTheBell", true, "x<Up>q <Esc>yN", false, 6,
+    {"OtherKeysRingTheBell",
+     true,
+     "x<Up>q <Esc>yN",
+     false,
+     6,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
     // Alt-2 is 0 then 79h ('y'); Alt-F7 is 0 then 6Eh ('n'): each rings once
     // for its 0 and answers with its scan code.
-    {"ScanCodesReadAsLetters", true, "<Alt-2><A-F7>", false, 2,
+    {"ScanCodesReadAsLetters",
+     true,
+     "<Alt-2><A-F7>",
+     false,
+     2,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
     // Shift-F6 is 0 then 59h ('Y').
-    {"ScanCodeOfShiftF6AnswersYes", true, "<S-F6><S-F6>", true, 2,
+    {"ScanCodeOfShiftF6AnswersYes",
+     true,
+     "<S-F6><S-F6>",
+     true,
+     2,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
 };

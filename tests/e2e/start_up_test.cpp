@@ -53,7 +53,9 @@ struct NoTerminalCase {
   bool stdinPipe;  // else /dev/null
 };
 
-void PrintTo(const NoTerminalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoTerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NotATerminal : public ::testing::TestWithParam<NoTerminalCase> {};
 
@@ -63,8 +65,8 @@ TEST_P(NotATerminal, OneClearLineAndTheFileUntouched) {
   dir.write("notes.txt", text);
   const auto before = fs::last_write_time(dir.path() / "notes.txt");
   const std::string input = "y";
-  const PlainResult r = runPlain(KAVRIN_BINARY, {"notes.txt"}, dir.path(),
-                                 GetParam().stdinPipe ? &input : nullptr);
+  const PlainResult r =
+      runPlain(KAVRIN_BINARY, {"notes.txt"}, dir.path(), GetParam().stdinPipe ? &input : nullptr);
   EXPECT_EQ(r.exitCode, 1);
   const std::string all = r.out + r.err;
   ASSERT_FALSE(all.empty());
@@ -162,8 +164,7 @@ TEST(NameCheck, FailedRenameIsFatalAndReplacesNothing) {
   dir.write("kavrin", "another file of that name");
   const PlainResult r = runPlain(program, {"notes.txt"}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out,
-            "Please do not rename kavrin\nPlease rename " + program + " to kavrin\n");
+  EXPECT_EQ(r.out, "Please do not rename kavrin\nPlease rename " + program + " to kavrin\n");
   EXPECT_EQ(dir.read("kavrin"), "another file of that name");
   EXPECT_TRUE(dir.exists("editor"));
 }

@@ -78,7 +78,9 @@ TEST_F(TextConsoleTest, ClearToEndOfLineBlanksInCurrentAttributeAndKeepsTheCurso
 
 TEST_F(TextConsoleTest, BellCharacterSoundsAndIsNotShown) {
   con.placeCursor(1, 1);
-  con.write("a\x07" "b");
+  con.write(
+      "a\x07"
+      "b");
   EXPECT_EQ(mem.bells(), 1);
   EXPECT_EQ(row(1).substr(0, 3), "ab ");
 }

@@ -13,10 +13,10 @@ struct NamedBytes {
 };
 
 constexpr NamedBytes kPlainKeys[] = {
-    {"Up", "\x1b[A"},     {"Down", "\x1b[B"},   {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
-    {"Home", "\x1b[H"},   {"End", "\x1b[F"},    {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"},
-    {"Ins", "\x1b[2~"},   {"Del", "\x1b[3~"},   {"Esc", "\x1b"},     {"Enter", "\r"},
-    {"Tab", "\t"},        {"BS", "\x7f"},       {"^", "^"},          {"lt", "<"},
+    {"Up", "\x1b[A"},   {"Down", "\x1b[B"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
+    {"Home", "\x1b[H"}, {"End", "\x1b[F"},  {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"},
+    {"Ins", "\x1b[2~"}, {"Del", "\x1b[3~"}, {"Esc", "\x1b"},     {"Enter", "\r"},
+    {"Tab", "\t"},      {"BS", "\x7f"},     {"^", "^"},          {"lt", "<"},
 };
 
 // The CSI forms that take a modifier parameter: final byte, or number for ~.

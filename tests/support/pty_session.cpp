@@ -77,8 +77,8 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 std::vector<std::string> childEnvironment(const PtyOptions& o) {
-  std::vector<std::string> env = {"TERM=" + o.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                  "HOME=/tmp", "PATH=/usr/local/bin:/usr/bin:/bin"};
+  std::vector<std::string> env = {"TERM=" + o.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp",
+                                  "PATH=/usr/local/bin:/usr/bin:/bin"};
   env.insert(env.end(), o.env.begin(), o.env.end());
   return env;
 }
@@ -163,9 +163,13 @@ PtySession::~PtySession() {
   vterm_free(vt_);
 }
 
-void PtySession::send(std::string_view bytes) { writeAll(master_, bytes); }
+void PtySession::send(std::string_view bytes) {
+  writeAll(master_, bytes);
+}
 
-void PtySession::sendKeys(std::string_view notation) { send(terminalBytes(notation)); }
+void PtySession::sendKeys(std::string_view notation) {
+  send(terminalBytes(notation));
+}
 
 void PtySession::reap(bool block) {
   if (exitStatus_ || pid_ <= 0) return;

@@ -42,7 +42,7 @@ struct PtyOptions {
   std::string cwd;                // working directory ("" keeps the test's)
   std::string term = "xterm-256color";
   int cols = 80, rows = 25;
-  std::vector<std::string> env;  // extra NAME=value entries
+  std::vector<std::string> env;   // extra NAME=value entries
   bool stdinFromDevNull = false;  // standard input /dev/null, output the terminal
 };
 
