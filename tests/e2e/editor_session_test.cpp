@@ -26,10 +26,17 @@ class EditorSessionTest : public ::testing::Test {
 
   int run(const std::string& name) { return runEditorSession(con, editor, dir / name); }
   std::string screenRow(int r) const { return trimmed(mem.screen().rowText(r - 1)); }
+  // True when the text stands on the screen, also when it wraps from one row
+  // into the next.
   bool screenHas(std::string_view text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (screenRow(r).find(text) != std::string::npos) return true;
-    return false;
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += mem.screen().rowText(r);
+    return all.find(text) != std::string::npos;
+  }
+  std::string dump() const {
+    std::string s;
+    for (int r = 1; r <= 25; ++r) s += screenRow(r) + "\n";
+    return s;
   }
 
   kavrin::testing::TempDir dir;
@@ -81,7 +88,7 @@ TEST_P(EditorSessionSaves, FileAndBackupAsAnswered) {
   if (c.backup) {
     EXPECT_EQ(dir.read("notes.BAK"), c.backup);
   }
-  EXPECT_TRUE(screenHas("KAVRIN: kavrin text editor, signing off."));
+  EXPECT_TRUE(screenHas("KAVRIN: kavrin text editor, signing off.")) << dump();
 }
 
 const SaveCase kSaveCases[] = {
@@ -99,7 +106,8 @@ TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
   const std::string big(70000, 'x');
   dir.write("big.txt", big);
   EXPECT_EQ(run("big.txt"), 1);
-  EXPECT_TRUE(screenHas("Unable to read " + (dir / "big.txt"))) << mem.screen().rowText(0);
+  // Written where the help line left the cursor, at the end of row 25.
+  EXPECT_TRUE(screenHas("Unable to read " + (dir / "big.txt"))) << dump();
   EXPECT_EQ(dir.read("big.txt"), big);
   EXPECT_EQ(mem.keysLeft(), 0u);
 }

@@ -216,13 +216,7 @@ bool PtySession::waitUntil(const std::function<bool()>& holds, std::chrono::mill
 }
 
 bool PtySession::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
-  return waitUntil(
-      [&] {
-        for (int r = 1; r <= rows_; ++r)
-          if (row(r).find(text) != std::string::npos) return true;
-        return false;
-      },
-      timeout);
+  return waitUntil([&] { return flowText().find(text) != std::string::npos; }, timeout);
 }
 
 std::optional<int> PtySession::waitForExit(std::chrono::milliseconds timeout) {
@@ -250,6 +244,13 @@ std::vector<std::string> PtySession::rowsText() const {
   std::vector<std::string> out;
   for (int r = 1; r <= rows_; ++r) out.push_back(row(r));
   return out;
+}
+
+std::string PtySession::flowText() const {
+  std::string all;
+  for (int r = 1; r <= rows_; ++r)
+    for (int c = 1; c <= cols_; ++c) all += cell(c, r).text;
+  return all;
 }
 
 std::string PtySession::dump() const {

@@ -66,7 +66,8 @@ class PtySession {
   // it held.
   bool waitUntil(const std::function<bool()>& holds,
                  std::chrono::milliseconds timeout = kScreenTimeout);
-  // Waits until the text (UTF-8) stands somewhere on one screen row.
+  // Waits until the text (UTF-8) stands on the screen, on one row or wrapped
+  // from one row into the next.
   bool waitForText(std::string_view text, std::chrono::milliseconds timeout = kScreenTimeout);
   // Waits for the program to end, reading its output to the last byte. The
   // exit code, 128 + the signal number for a killed program, or nothing on
@@ -79,6 +80,9 @@ class PtySession {
   // A screen row, 1-based, as UTF-8 with trailing blanks removed.
   std::string row(int r) const;
   std::vector<std::string> rowsText() const;
+  // All rows one after the other at full width, so that text which wrapped
+  // from one row into the next reads whole.
+  std::string flowText() const;
   // Every row, numbered, for failure messages.
   std::string dump() const;
   // Rows that scrolled off the top, oldest first, trailing blanks removed.
