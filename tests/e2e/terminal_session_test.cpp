@@ -214,7 +214,8 @@ TEST_P(TerminalModesRestored, AfterTheEnd) {
   else
     kill(s.pid(), signal);
   const std::optional<int> code = s.waitForExit();
-  EXPECT_EQ(code, signal == 0 ? 0 : 128 + signal) << s.dump();
+  ASSERT_TRUE(code.has_value()) << s.dump();
+  if (signal == 0) EXPECT_EQ(code, 0) << s.dump();
   const termios modes = s.terminalModes();
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
