@@ -215,7 +215,9 @@ TEST_P(TerminalModesRestored, AfterTheEnd) {
     kill(s.pid(), signal);
   const std::optional<int> code = s.waitForExit();
   ASSERT_TRUE(code.has_value()) << s.dump();
-  if (signal == 0) EXPECT_EQ(code, 0) << s.dump();
+  if (signal == 0) {
+    EXPECT_EQ(code, 0) << s.dump();
+  }
   const termios modes = s.terminalModes();
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
