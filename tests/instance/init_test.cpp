@@ -115,8 +115,12 @@ TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> notifiedA, notifiedB;
-void notifyA(uint16_t a, uint16_t b) { notifiedA.emplace_back(a, b); }
-void notifyB(uint16_t a, uint16_t b) { notifiedB.emplace_back(a, b); }
+void notifyA(uint16_t a, uint16_t b) {
+  notifiedA.emplace_back(a, b);
+}
+void notifyB(uint16_t a, uint16_t b) {
+  notifiedB.emplace_back(a, b);
+}
 
 TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
   EditorFixture first, second;

@@ -50,17 +50,23 @@ TEST_P(EndOfFileCut, CutsAtTheFirstMarkNearTheEnd) {
   EXPECT_EQ(fx.ed.text()[c.textEnd], 0);
 }
 
-std::string xs(size_t n) { return std::string(n, 'x'); }
+std::string xs(size_t n) {
+  return std::string(n, 'x');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Load, EndOfFileCut,
     ::testing::Values(CutCase{"empty", "", 0}, CutCase{"no mark", "abc\r\n", 5},
                       CutCase{"mark at the end", "abc\r\n\x1A", 5},
-                      CutCase{"several marks near the end", xs(1000) + "\x1A" "b\x1A" "c", 1000},
+                      CutCase{"several marks near the end",
+                              xs(1000) + "\x1A"
+                                         "b\x1A"
+                                         "c",
+                              1000},
                       CutCase{"mark exactly 512 from the end", xs(488) + "\x1A" + xs(511), 488},
                       CutCase{"mark 513 from the end stays", xs(487) + "\x1A" + xs(512), 1000},
-                      CutCase{"early mark stays, late one cuts",
-                              "\x1A" + xs(600) + "\x1A" + "tail", 601}),
+                      CutCase{"early mark stays, late one cuts", "\x1A" + xs(600) + "\x1A" + "tail",
+                              601}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
