@@ -31,8 +31,7 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   int status = 0;
   // Without a file descriptor terminfo asks nothing of the terminal itself.
   if (setupterm(term, -1, &status) != OK) {
-    error = std::string("kavrin: terminal type \"") + term +
-            "\" is not known to terminfo; set TERM to a known type";
+    error = std::string("kavrin: unknown terminal type \"") + term + "\"; set TERM to a known type";
     return false;
   }
   ColourFacts facts;

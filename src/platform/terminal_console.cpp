@@ -94,6 +94,8 @@ class TtyConsole final : public TerminalConsole {
   void waitForInput(int timeoutMs);
   void readInput();
   void checkSize();
+  // The terminal has gone away: marks it so and gives it back as far as
+  // possible; readKeystroke then throws TerminalGone.
   void hangUp();
   // Milliseconds left of the decoder's timeout, counted from the last input.
   int timeoutLeft() const;
@@ -106,7 +108,6 @@ class TtyConsole final : public TerminalConsole {
   termios saved_{};
   std::atomic<bool> active_{false};
   bool signalsInstalled_ = false;
-  bool repaint_ = true;
   bool gone_ = false;
   Clock::time_point lastInput_ = Clock::now();
   struct sigaction oldWinch_ {};
@@ -216,7 +217,6 @@ void TtyConsole::output(const char* data, size_t size) {
 void TtyConsole::setTerminalSize(int cols, int rows) {
   if (cols == renderer_.terminalCols() && rows == renderer_.terminalRows()) return;
   renderer_.setTerminalSize(cols, rows);
-  repaint_ = true;
 }
 
 void TtyConsole::checkSize() {
@@ -226,11 +226,12 @@ void TtyConsole::checkSize() {
 }
 
 void TtyConsole::present() {
-  if (!active_ || (!screen_.dirty() && !repaint_)) return;
+  if (!active_) return;
+  // Always compared in full (a few microseconds): cells written through
+  // PcScreen::at() do not mark the screen dirty.
   std::string out;
   renderer_.render(screen_, out);
   screen_.clearDirty();
-  repaint_ = false;
   output(out.data(), out.size());
 }
 
@@ -255,15 +256,14 @@ void TtyConsole::readInput() {
 void TtyConsole::hangUp() {
   gone_ = true;
   giveBack();
-  throw TerminalGone();
 }
 
 void TtyConsole::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   int r = ::poll(fds, 2, timeoutMs);
   if (r < 0) {
-    if (errno == EINTR) return;
-    hangUp();
+    if (errno != EINTR) hangUp();
+    return;
   }
   if (r == 0) {
     if (timeoutMs >= 0) decoder_.timeout();
@@ -282,7 +282,8 @@ bool TtyConsole::keystrokeWaiting() {
   if (decoder_.hasKey()) return true;
   if (sink_ || gone_) return false;
   pollfd p{inFd_, POLLIN, 0};
-  while (!decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) readInput();
+  while (!gone_ && !decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)))
+    readInput();
   if (!decoder_.hasKey() && timeoutLeft() == 0) decoder_.timeout();
   return decoder_.hasKey();
 }
