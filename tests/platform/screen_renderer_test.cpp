@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "mini_terminal.h"
@@ -149,6 +148,17 @@ size_t leastBytes(const PcScreen& s, bool strict = false) {
   return n;
 }
 
+// True when the bytes set a scroll region, scroll or insert or delete lines.
+bool hasScrolling(std::string_view out) {
+  for (size_t i = 0; (i = out.find("\x1b[", i)) != std::string_view::npos;) {
+    i += 2;
+    while (i < out.size() && ((out[i] >= '0' && out[i] <= '9') || out[i] == ';')) ++i;
+    if (i < out.size() && std::string_view("rSTLM").find(out[i]) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 struct Rig {
   RenderCaps caps;
   int cols = 80, rows = 25;
@@ -191,13 +201,22 @@ TEST(ScreenRenderer, FirstScreenTypedCharacterAndScrollAreCheap) {
   writeText(rig.screen, 7, 0, "2", 0x07);
   size_t scroll = rig.render();
   expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
+  EXPECT_TRUE(hasScrolling(rig.last)) << "the terminal scrolls: " << rig.last;
   EXPECT_LT(scroll, 50u + std::strlen(kSource[23 % std::size(kSource)])) << rig.last;
 
   EXPECT_EQ(rig.render(), 0u) << "nothing changed, nothing sent";
 
+  drawEditor(rig.screen, 23);  // PageDown: every text row changes
+  size_t pageDown = rig.render();
+  expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
+  rig.renderer.invalidate();
+  size_t repaint = rig.render();
+  expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
+
   std::cout << "[ bytes    ] first screen " << first << " (glyphs only " << leastStrict
             << ", with gaps and row steps " << least << "), typed character " << typed
-            << ", one-line scroll " << scroll << "\n";
+            << ", one-line scroll " << scroll << ", PageDown " << pageDown << ", full repaint "
+            << repaint << "\n";
 }
 
 TEST(ScreenRenderer, ColoursFollowThePcAttribute) {
@@ -241,7 +260,7 @@ TEST(ScreenRenderer, ScrollOfPartOfTheWidthIsDrawnAsADiff) {
   rig.render();
   rig.screen.scrollUp(10, 1, 79, 23, 0x0E);
   rig.render();
-  EXPECT_FALSE(std::regex_search(rig.last, std::regex("\x1b\\[[0-9;]*[rST]"))) << "no scrolling";
+  EXPECT_FALSE(hasScrolling(rig.last)) << "no scrolling";
   expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
 }
 

@@ -61,6 +61,8 @@ TEST(TerminalCaps, UnknownOrMissingTerminalTypeIsAOneLineMessage) {
   EXPECT_FALSE(probeTerminal(nullptr, caps, error));
   EXPECT_NE(error.find("TERM"), std::string::npos);
   EXPECT_FALSE(probeTerminal("", caps, error));
+  EXPECT_FALSE(probeTerminal("dumb", caps, error));
+  EXPECT_NE(error.find("cannot place the cursor"), std::string::npos) << error;
 }
 
 }  // namespace
