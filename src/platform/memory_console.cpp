@@ -141,6 +141,12 @@ bool MemoryConsole::keystrokeWaiting() {
   return !script_.empty() && !script_.front().action;
 }
 
+bool MemoryConsole::waitForKeystroke(int) {
+  runActions();
+  if (script_.empty()) throw KeyScriptExhausted();
+  return true;
+}
+
 Keystroke MemoryConsole::readKeystroke() {
   runActions();
   if (script_.empty()) throw KeyScriptExhausted();

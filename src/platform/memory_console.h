@@ -45,6 +45,9 @@ class MemoryConsole : public PcConsole {
 
   bool keystrokeWaiting() override;
   Keystroke readKeystroke() override;
+  // Runs pending actions; throws KeyScriptExhausted when nothing is left to
+  // wait for, since no key would ever come.
+  bool waitForKeystroke(int timeoutMs) override;
   uint8_t lockKeys() override { return lockKeys_; }
   void setLockKeys(uint8_t bits) { lockKeys_ = bits; }
   void bell() override { ++bells_; }

@@ -35,6 +35,11 @@ class PcConsole {
   // Takes the next keystroke, waiting for one. A backend that shows the screen
   // brings it up to date before it waits.
   virtual Keystroke readKeystroke() = 0;
+  // Waits until a keystroke is waiting or timeoutMs pass, without taking it;
+  // gives keystrokeWaiting(). Used where the engine must wait for a key without
+  // reading it (a held message, the blinking replace question), so that no
+  // wait spins. A backend that shows the screen brings it up to date first.
+  virtual bool waitForKeystroke(int timeoutMs);
   // The lock-key bits (kScrollLock | kNumLock | kCapsLock) as far as known.
   virtual uint8_t lockKeys() { return 0; }
   // Sounds the bell.

@@ -43,6 +43,9 @@ inline constexpr uint16_t kFirstErrorAtStart = 0x40;
 namespace lineflag {
 inline constexpr uint8_t kHoldMessage = 0x01;
 inline constexpr uint8_t kLoaded = 0x02;
+// The LineBuffer holds only the first part of an over-long line that could
+// not be split for lack of room; it is shown but never stored.
+inline constexpr uint8_t kTruncated = 0x04;
 }  // namespace lineflag
 
 // The four attribute bytes of a colour set, used by index.

@@ -1,11 +1,26 @@
 #include "engine/text/cursor_commands.h"
 
+#include "engine/display/window.h"
+
 namespace kavrin::engine {
+
+void CharLeft(Workspace& w) {
+  LineCol q = w.cursorPtr - 1;
+  if (q < 0) return;
+  while (q > 0 && w.lineBuffer[q] == 0) --q;  // over filler onto its TAB
+  w.cursorPtr = q;
+  trackColumn(w, q);
+}
+
+void CharRight(Workspace& w) {
+  LineCol q = w.cursorPtr + 1;
+  if (q > kLineUsable) return;
+  w.cursorPtr = q;
+  trackColumn(w, q);
+}
 
 // Not built yet: these commands do nothing until their module lands.
 void stepToLine(Workspace&, TextPos) {}
-void CharLeft(Workspace&) {}
-void CharRight(Workspace&) {}
 void WordLeft(Workspace&) {}
 void WordRight(Workspace&) {}
 void LineUp(Workspace&) {}

@@ -1,10 +1,36 @@
 #include "engine/text/kept_positions.h"
 
-#include <stdexcept>
+#include "engine/blocks/error_list.h"
 
 namespace kavrin::engine {
 
-// Placeholder bodies until the module is written.
-void adjustPositions(Workspace& w, TextPos P, int d) {}
+namespace {
+
+// One kept position after d bytes were opened (d > 0) or removed (d < 0) at P.
+// A position inside a removed stretch is held at the removal point, so that
+// no kept position ever lands before the text or in an earlier line.
+void follow(TextPos& p, TextPos P, int d) {
+  if (p <= P) return;
+  if (d < 0 && static_cast<int>(p) - static_cast<int>(P) < -d) {
+    p = P;
+    return;
+  }
+  p = static_cast<TextPos>(p + d);
+}
+
+}  // namespace
+
+void adjustPositions(Workspace& w, TextPos P, int d) {
+  follow(w.params.blockBegin, P, d);
+  follow(w.params.blockEnd, P, d);
+  for (TextPos& m : w.placeMarkers) follow(m, P, d);
+  follow(w.topLine, P, d);
+  follow(w.lineStart, P, d);
+  follow(w.cmdLineStart, P, d);
+  follow(w.prevCmdLineStart, P, d);
+  follow(w.searchRangeEnd, P, d);
+  follow(w.searchRangeStart, P, d);
+  errorListUpkeep(w, P, d);
+}
 
 }  // namespace kavrin::engine

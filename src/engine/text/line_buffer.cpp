@@ -1,20 +1,220 @@
 #include "engine/text/line_buffer.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/message_line.h"
+#include "engine/display/console_primitives.h"
+#include "engine/display/window.h"
+#include "engine/text/text_store.h"
 
 namespace kavrin::engine {
 
-// Placeholder bodies until the module is written.
-bool loadLine(Workspace& w) { return {}; }
-void ensureLineLoaded(Workspace& w) {}
-void storeLine(Workspace& w) {}
-void storeLineTo(Workspace& w, LineCol E) {}
-LineCol lastNonBlank(const Workspace& w) { return {}; }
-void openLinePos(Workspace& w, LineCol q) {}
-void removeLinePos(Workspace& w, LineCol q) {}
-void reflowLine(Workspace& w) {}
-void clampLineMarks(Workspace& w, LineCol q) {}
-void splitLineAtCursor(Workspace& w) {}
-void joinNextLine(Workspace& w, LineCol E) {}
+namespace {
+
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+constexpr uint8_t kTAB = 0x09;
+constexpr uint8_t kFiller = 0x00;
+constexpr LineCol kSplitColumn = 242;
+constexpr LineCol kLastCol = kLineBufferSize - 1;
+
+bool markInLine(const Workspace& w, int bit) { return w.lineMarkFlags & bit; }
+
+// Moves the in-line marks (those in the line) that lie at or after `from`
+// right by one, kept within the buffer.
+void shiftMarksRight(Workspace& w, LineCol from) {
+  if (markInLine(w, 1) && w.lineBlockBegin >= from)
+    w.lineBlockBegin = static_cast<LineMark>(std::min<int>(w.lineBlockBegin + 1, kLastCol));
+  if (markInLine(w, 2) && w.lineBlockEnd >= from)
+    w.lineBlockEnd = static_cast<LineMark>(std::min<int>(w.lineBlockEnd + 1, kLastCol));
+}
+
+// Opens one column at q (bytes q..246 move to q+1..247; 247 is lost, 248
+// becomes blank) without touching the marks.
+void openColumn(Workspace& w, LineCol q) {
+  if (q < kLineUsable - 1)
+    std::memmove(&w.lineBuffer[q + 1], &w.lineBuffer[q], static_cast<size_t>(kLineUsable - 1 - q));
+  w.lineBuffer[kLineUsable] = ' ';
+}
+
+enum class LoadEnd { kFits, kOverLong };
+
+// Fills the LineBuffer from the text at lineStart; stops when the 250
+// columns run out.
+LoadEnd fillFromText(Workspace& w) {
+  w.lineFlags |= lineflag::kLoaded;
+  w.lineTextLen = 0;
+  w.lineBlockBegin = kMarkBeforeLine;
+  w.lineBlockEnd = kMarkBeforeLine;
+  w.lineMarkFlags = 0;
+  int room = kLineBufferSize;
+  TextPos t = w.lineStart;
+  TextPos end = w.textEnd();
+  LineCol q = 0;
+  LoadEnd result = LoadEnd::kFits;
+  while (t < end) {
+    if (t == w.blockBegin()) {
+      w.lineBlockBegin = static_cast<LineMark>(q);
+      w.lineMarkFlags |= 1;
+    }
+    if (t == w.blockEnd()) {
+      w.lineBlockEnd = static_cast<LineMark>(q);
+      w.lineMarkFlags |= 2;
+    }
+    uint8_t b = w.at(t);
+    if (b == kLF) break;
+    w.lineBuffer[q++] = (b == kCR) ? ' ' : b;
+    ++w.lineTextLen;
+    ++t;
+    if (--room == 0) {
+      result = LoadEnd::kOverLong;
+      break;
+    }
+    if (b == kCR) break;
+    if (b == kTAB) {
+      int filler = 7 - ((q - 1) % 8);
+      for (int i = 0; i < filler && room > 0; ++i, --room) w.lineBuffer[q++] = kFiller;
+      if (room == 0) {
+        result = LoadEnd::kOverLong;
+        break;
+      }
+    }
+  }
+  if (w.blockEnd() > t) w.lineBlockEnd = kMarkAfterLine;
+  if (w.blockBegin() > t) w.lineBlockBegin = kMarkAfterLine;
+  std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
+  return result;
+}
+
+}  // namespace
+
+bool loadLine(Workspace& w) {
+  w.lineFlags &= static_cast<uint8_t>(~lineflag::kTruncated);
+  if (fillFromText(w) == LoadEnd::kOverLong) {
+    openMessageLine(w);
+    printMessageText(w, "Line too long - CR inserted");
+    waitEsc(w);
+    TextPos P = linePosToTextPos(w, kSplitColumn);
+    if (w.textEnd() + 2 > w.spaceEnd()) {
+      // No room for the line break: keep the line whole in the text and show
+      // its first part without letting it be edited.
+      w.lineFlags |= lineflag::kTruncated;
+      markAllRows(w);
+      w.redrawCursorRow = 0xFF;
+      trackColumn(w, w.cursorPtr);
+      return true;
+    }
+    resizeText(w, P, +2);
+    w.at(P) = kCR;
+    w.at(static_cast<TextPos>(P + 1)) = kLF;
+    fillFromText(w);
+    trackColumn(w, w.cursorPtr);
+    markAllRows(w);
+    w.redrawCursorRow = 0xFF;
+    return true;
+  }
+  trackColumn(w, w.cursorPtr);
+  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow;
+  w.redrawCursorRow = 0xFF;
+  return drawNow;
+}
+
+void ensureLineLoaded(Workspace& w) {
+  if (w.lineFlags & lineflag::kLoaded) return;
+  if (loadLine(w)) drawCursorRow(w);
+}
+
+LineCol lastNonBlank(const Workspace& w) {
+  LineCol q = kLastCol;
+  while (q >= 0 && w.lineBuffer[q] == ' ') --q;
+  return q;
+}
+
+void storeLine(Workspace& w) { storeLineTo(w, lastNonBlank(w) + 1); }
+
+void storeLineTo(Workspace& w, LineCol E) {
+  if (!(w.lineFlags & lineflag::kLoaded)) return;
+  if (w.lineFlags & lineflag::kTruncated) {
+    // Never edited (see setModified): the text still holds the whole line.
+    w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
+    return;
+  }
+  E = std::clamp<LineCol>(E, 0, kLineBufferSize);
+  if (markInLine(w, 1) && w.lineBlockBegin > E) w.lineBlockBegin = static_cast<LineMark>(E);
+  if (markInLine(w, 2) && w.lineBlockEnd > E) w.lineBlockEnd = static_cast<LineMark>(E);
+  int n = 1;
+  for (LineCol q = 0; q < E; ++q)
+    if (w.lineBuffer[q] != kFiller) ++n;
+  if (n != w.lineTextLen) resizeText(w, w.lineStart, n - w.lineTextLen);
+  w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  TextPos out = w.lineStart;
+  for (LineCol q = 0; q <= E; ++q) {
+    if (q == w.lineBlockBegin) w.blockBegin() = out;
+    if (q == w.lineBlockEnd) w.blockEnd() = out;
+    if (q == E) break;
+    if (w.lineBuffer[q] != kFiller) w.at(out++) = w.lineBuffer[q];
+  }
+  w.at(out) = kCR;
+}
+
+void openLinePos(Workspace& w, LineCol q) {
+  shiftMarksRight(w, q);
+  openColumn(w, q);
+}
+
+void removeLinePos(Workspace& w, LineCol q) {
+  if (markInLine(w, 1) && w.lineBlockBegin > q) --w.lineBlockBegin;
+  if (markInLine(w, 2) && w.lineBlockEnd > q) --w.lineBlockEnd;
+  if (q < kLastCol)
+    std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
+  w.lineBuffer[kLastCol] = ' ';
+}
+
+void reflowLine(Workspace& w) {
+  for (LineCol q = 0; q < kLineBufferSize;) {
+    if (w.lineBuffer[q] == kFiller) {
+      removeLinePos(w, q);  // each removal brings a blank in at the end
+    } else {
+      ++q;
+    }
+  }
+  for (LineCol c = 0; c < kLineUsable + 1; ++c) {
+    if (w.lineBuffer[c] != kTAB) continue;
+    int filler = 7 - (c % 8);
+    for (int i = 0; i < filler && c + 1 < kLineUsable; ++i) {
+      // Marks on the TAB itself move with its filler.
+      shiftMarksRight(w, c);
+      openColumn(w, c + 1);
+      if (c + 1 < kLineUsable) w.lineBuffer[c + 1] = kFiller;
+    }
+    c += filler;
+  }
+  drawCursorRowTail(w);
+}
+
+void clampLineMarks(Workspace& w, LineCol q) {
+  if (markInLine(w, 1) && w.lineBlockBegin > q) w.lineBlockBegin = static_cast<LineMark>(q);
+  if (markInLine(w, 2) && w.lineBlockEnd > q) w.lineBlockEnd = static_cast<LineMark>(q);
+}
+
+void splitLineAtCursor(Workspace& w) {
+  storeLine(w);
+  TextPos P = cursorTextPos(w);
+  resizeText(w, P, +2);
+  w.at(P) = kCR;
+  w.at(static_cast<TextPos>(P + 1)) = kLF;
+}
+
+void joinNextLine(Workspace& w, LineCol E) {
+  storeLineTo(w, E);
+  if (auto next = nextLineStart(w, w.lineStart)) {
+    resizeText(w, static_cast<TextPos>(*next - 2), -2);
+    placeCursor(w, 0, w.cursorRow);
+    deleteScreenLine(w);
+    drawWindowRow(w, w.winRows);
+  }
+  ensureLineLoaded(w);
+}
 
 }  // namespace kavrin::engine

@@ -1,19 +1,122 @@
 #include "engine/text/text_store.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/entries.h"
+#include "engine/core/message_line.h"
+#include "engine/display/console_primitives.h"
+#include "engine/display/status_row.h"
+#include "engine/display/window.h"
+#include "engine/text/kept_positions.h"
+#include "engine/text/line_buffer.h"
 
 namespace kavrin::engine {
 
-// Placeholder bodies until the module is written.
-void resizeText(Workspace& w, TextPos P, int d) {}
-std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) { return {}; }
-std::optional<TextPos> prevLineStart(Workspace& w, TextPos s) { return {}; }
-TextPos lineStartOf(Workspace& w, TextPos t) { return {}; }
-TextPos clampToText(Workspace& w, TextPos t) { return {}; }
-void gotoTextPos(Workspace& w, TextPos t) {}
-TextPos cursorTextPos(Workspace& w) { return {}; }
-TextPos linePosToTextPos(Workspace& w, LineCol q) { return {}; }
-void setModified(Workspace& w) {}
-bool isDelimiter(const Workspace& w, uint8_t b) { return {}; }
+namespace {
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+constexpr int kLowSpace = 500;
+}  // namespace
+
+void resizeText(Workspace& w, TextPos P, int d) {
+  if (d == 0) return;
+  TextPos end = w.textEnd();
+  if (d > 0) {
+    int newEnd = end + d;
+    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) {
+      refreshWindowAll(w);
+      clearMessageLine(w);
+      printMessageText(w, "ERROR: Out of space");
+      waitEsc(w);
+      abandonCommand();
+    }
+    int left = w.spaceEnd() - newEnd;
+    if (left < kLowSpace) {
+      clearMessageLine(w);
+      printMessageText(w, "WARNING: ");
+      printNumber(w, static_cast<uint16_t>(left));
+      writeText(w, " byte(s) left");
+      w.lineFlags |= lineflag::kHoldMessage;
+    }
+    // The LF at textEnd moves with the tail.
+    std::memmove(&w.at(static_cast<TextPos>(P + d)), &w.at(P), static_cast<size_t>(end - P + 1));
+    w.textEnd() = static_cast<TextPos>(newEnd);
+  } else {
+    int n = -d;
+    std::memmove(&w.at(P), &w.at(static_cast<TextPos>(P + n)), static_cast<size_t>(end - (P + n) + 1));
+    w.textEnd() = static_cast<TextPos>(end - n);
+  }
+  adjustPositions(w, P, d);
+}
+
+std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {
+  TextPos end = w.textEnd();
+  if (s >= end) return std::nullopt;
+  const void* lf = std::memchr(&w.at(s), kLF, static_cast<size_t>(end - s));
+  if (!lf) return std::nullopt;
+  return static_cast<TextPos>(static_cast<const uint8_t*>(lf) - w.bytes() + 1);
+}
+
+std::optional<TextPos> prevLineStart(Workspace& w, TextPos s) {
+  TextPos start = w.textStart();
+  if (static_cast<int>(s) - 2 < start) return std::nullopt;
+  for (int q = s - 2; q >= start; --q)
+    if (w.at(static_cast<TextPos>(q)) == kLF) return static_cast<TextPos>(q + 1);
+  return start;
+}
+
+TextPos lineStartOf(Workspace& w, TextPos t) {
+  TextPos start = w.textStart();
+  for (int q = t - 1; q >= start; --q)
+    if (w.at(static_cast<TextPos>(q)) == kLF) return static_cast<TextPos>(q + 1);
+  return start;
+}
+
+TextPos clampToText(Workspace& w, TextPos t) {
+  return std::max<TextPos>(w.textStart(), std::min<TextPos>(t, static_cast<TextPos>(w.textEnd() - 1)));
+}
+
+void gotoTextPos(Workspace& w, TextPos t) {
+  storeLine(w);
+  t = clampToText(w, t);
+  w.lineStart = lineStartOf(w, t);
+  int k = t - w.lineStart;
+  trackLine(w);
+  ensureLineLoaded(w);
+  LineCol q = 0;
+  for (int seen = 0; seen < k && q < kLineUsable; ++q)
+    if (w.lineBuffer[q] != 0) ++seen;
+  w.cursorPtr = q;
+  trackColumn(w, w.cursorPtr);
+}
+
+TextPos linePosToTextPos(Workspace& w, LineCol q) {
+  int nuls = 0;
+  for (LineCol i = 0; i < q; ++i)
+    if (w.lineBuffer[i] == 0) ++nuls;
+  return static_cast<TextPos>(w.lineStart + q - nuls);
+}
+
+TextPos cursorTextPos(Workspace& w) {
+  return linePosToTextPos(w, std::min<LineCol>(lastNonBlank(w) + 1, w.cursorPtr));
+}
+
+void setModified(Workspace& w) {
+  // The first part of an over-long line that could not be split (no room for
+  // the line break) is shown but must not be edited: its rest still lies in
+  // the text and a stored edit would cut the line apart.
+  if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated)) {
+    showMessageAndWait(w, "ERROR: Out of space");
+    abandonCommand();
+  }
+  w.params.modified |= 1;
+}
+
+bool isDelimiter(const Workspace& w, uint8_t b) {
+  for (const uint8_t* p = w.delimiterSet; *p != 'A'; ++p)
+    if (*p == b) return true;
+  return false;
+}
 
 }  // namespace kavrin::engine
