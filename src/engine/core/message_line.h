@@ -21,16 +21,20 @@ void writeHighlighted(Workspace& w, const char* text);
 void writeZText(Workspace& w, const char* text);
 // The same with a-z raised to capitals.
 void writeZTextUpper(Workspace& w, const char* text);
-// Decimal text of v into numberText, right-aligned in a field of width places
-// (width at most 7).
+// Decimal text of v into numberText, right-aligned in a field of width places.
+// numberText holds seven places: wider fields are cut to 7, larger values
+// show as 9999999.
 void numberToText(Workspace& w, uint32_t v, int width);
 void writeNumber(Workspace& w, uint16_t v, int width);
-// Writes " (Y/N)? " and reads keyboard keys until Y or N; true for Y.
+// Writes " (Y/N)? " and reads keyboard keys (not the queue) until Y or N in
+// either case, echoed as a capital; true for Y. Extended keys are skipped whole.
 bool askYesNo(Workspace& w);
-// Writes ". Press <ESC>" and reads keyboard keys until Esc.
+// Writes ". Press <ESC>" and reads keyboard keys until Esc; extended keys
+// are skipped whole.
 void waitEsc(Workspace& w);
 
-// The usual pattern: a message in messageAttr confirmed with Esc.
+// The usual pattern: the message line opened (or only cleared, when the
+// command already holds it), a message in messageAttr, then waitEsc.
 void showMessageAndWait(Workspace& w, const char* text, bool openFirst = true);
 
 }  // namespace kavrin::engine

@@ -1,0 +1,136 @@
+// The run and the key path: queued keys, exit keys, prefixes and their echo,
+// dropped sequences, and what leaving hands back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+using testing::EditorFixture;
+using testing::crlf;
+
+TEST(Run, AnEmptyTextComesBackAsTheEndOfFileMarkAlone) {
+  EditorFixture f;
+  f.loadNoFile();
+  EXPECT_EQ(f.run(""), -1);
+  EXPECT_EQ(f.params().textEnd, 0);
+  EXPECT_EQ(f.params().textBase[f.params().textStart], 0x1A);
+  EXPECT_EQ(f.params().modified, 0);
+}
+
+TEST(Run, QuitFirstDropsTrailingBlanksWithoutCountingAsAChange) {
+  EditorFixture f;
+  f.load("abc   \r\nnext");
+  EXPECT_EQ(f.run(""), -1);
+  EXPECT_EQ(f.text(), "abc\r\nnext");
+  EXPECT_EQ(f.params().modified, 0);
+  const uint8_t* t = f.params().textBase + f.params().textStart;
+  EXPECT_EQ(t[f.params().textEnd], 0x1A);
+}
+
+TEST(Run, ASecondRunWithoutResetComesBackToTheCursor) {
+  EditorFixture f;
+  f.load(crlf("one\ntwo\nthree\n"));
+  f.console.then([&f] { f.ws().cursorPtr = 2; });
+  f.console.type("<F1>");
+  f.run("");
+  EXPECT_EQ(f.params().cursorOffset, 2);
+  f.console.then([&f] { EXPECT_EQ(f.cursorOffset(), 2); });
+  f.run("");
+}
+
+TEST(Run, QueuedKeysComeBeforeTheKeyboard) {
+  EditorFixture f;
+  f.load("\r\n");
+  f.console.type("c^K^D");
+  EXPECT_EQ(f.ed.Run("ab"), -1);
+  EXPECT_EQ(f.text(), "abc\r\n");
+}
+
+TEST(KeyPath, ExitKeysEndTheRunAndShadowNothingElse) {
+  static const uint8_t exits[] = {2, 0x0B, 0x18, 1, 0x1B, 0};  // ^K^X, Esc
+  {
+    EditorFixture f;
+    f.exitKeys = exits;
+    f.load("x\r\n");
+    EXPECT_EQ(f.run("a^Kx", false), 0);
+    EXPECT_EQ(f.text(), "ax\r\n");
+  }
+  {
+    EditorFixture f;
+    f.exitKeys = exits;
+    f.load("x\r\n");
+    EXPECT_EQ(f.run("<Esc>", false), 1);
+  }
+  {
+    EditorFixture f;
+    f.exitKeys = exits;
+    f.load("x\r\n");
+    EXPECT_EQ(f.run("^K^D", false), -1) << "^K^D still reaches Quit past the exit table's ^K prefix";
+  }
+}
+
+TEST(KeyPath, UnboundAndBrokenSequencesAreDropped) {
+  EditorFixture f;
+  f.load("\r\n");
+  // F1 is bound nowhere; ^K^Z is no entry; ^K then an arrow drops ^K and the
+  // arrow's 0, and its scan code 48h then types an H.
+  f.run("a<F1>^Kzb^K<Up>c");
+  EXPECT_EQ(f.text(), "abHc\r\n");
+}
+
+TEST(KeyPath, BytesFromEightyUpAreTypedUnlessBound) {
+  EditorFixture f;
+  f.load("\r\n");
+  f.run("<x80><xE9>");
+  EXPECT_EQ(f.text(), "\x80\xE9\r\n");
+}
+
+TEST(KeyPath, APrefixIsEchoedUntilTheSequenceEnds) {
+  EditorFixture f;
+  f.load("\r\n");
+  f.console.type("^Q");
+  f.console.then([&f] {
+    EXPECT_EQ(f.row(0).substr(0, 2), "^Q");
+    EXPECT_EQ(f.cell(0, 0).attr, 0x0E);
+  });
+  f.console.type("^Y");  // ^Q^Y: DeleteToLineEnd
+  f.console.then([&f] {
+    EXPECT_EQ(f.row(0).substr(0, 6), "      ") << "the echo is blanked after the command";
+  });
+  f.run("");
+}
+
+TEST(KeyPath, NoEchoWhenTheNextKeyIsAlreadyWaiting) {
+  EditorFixture f;
+  f.load("\r\n");
+  f.console.type("^Qz");  // dropped: z folds to ^Z, no ^Q^Z entry
+  f.console.then([&f] { EXPECT_EQ(f.row(0).substr(0, 2), "  "); });
+  f.run("");
+}
+
+// Records, at every keyboard poll, whether the second text row is drawn.
+EditorFixture* g_fixture = nullptr;
+std::string g_rowAtPolls;
+void recordRow(uint16_t, uint16_t) { g_rowAtPolls += g_fixture->row(2).substr(0, 3) + "|"; }
+
+TEST(Refresh, RowsAreNotDrawnWhileKeysWait) {
+  EditorFixture f;
+  g_fixture = &f;
+  g_rowAtPolls.clear();
+  f.hook = recordRow;
+  f.load(crlf("one\ntwo\n"));
+  f.run("xy");
+  // While typed keys were waiting, row 2 stayed blank; it was drawn once the
+  // keyboard fell idle (the keys end with ^K^D, whose ^K is followed by ^D).
+  ASSERT_GE(g_rowAtPolls.size(), 8u);
+  EXPECT_EQ(g_rowAtPolls.substr(0, 4), "   |");
+  EXPECT_NE(g_rowAtPolls.find("two"), std::string::npos);
+  g_fixture = nullptr;
+}
+
+}  // namespace
+}  // namespace kavrin::engine

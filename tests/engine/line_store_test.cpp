@@ -1,0 +1,190 @@
+// Loading, storing and typing into the current line, and the room checks of
+// the text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/text/text_store.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+using testing::EditorFixture;
+using testing::crlf;
+
+// Visits line `n` (0-based) through gotoTextPos, as a command would.
+void visitLine(EditorFixture& f, int n) {
+  f.console.then([&f, n] {
+    Workspace& w = f.ws();
+    TextPos p = w.textStart();
+    for (int i = 0; i < n; ++i) p = static_cast<TextPos>(*nextLineStart(w, p));
+    gotoTextPos(w, p);
+  });
+  f.console.type("<F1>");
+}
+
+TEST(LineStore, StoringTrimsBlanksKeepsTabsDropsNulsAndMendsBareLineFeeds) {
+  EditorFixture f;
+  std::string text = "keep   \r\n";              // trailing blanks go
+  text += "tab\t\r\n";                          // a trailing TAB stays
+  text += std::string("n\0ul", 4) + "\r\n";     // NUL dropped once visited
+  text += "bare\n";                             // gets its CR
+  text += "lone\rhidden\r\n";                   // hidden bytes survive
+  text += "    \r\n";                           // blanks only: empty line
+  text += "end";
+  f.load(text);
+  for (int n : {1, 2, 3, 4, 5, 6, 0}) visitLine(f, n);
+  f.run("");
+  EXPECT_EQ(f.text(), "keep\r\ntab\t\r\nnul\r\nbare\r\nlone\rhidden\r\n\r\nend");
+  EXPECT_EQ(f.params().modified, 0) << "storing without an edit does not count as a change";
+}
+
+TEST(LineStore, TypingInsertsAndOverwritesAndFillsTheGapWithBlanks) {
+  EditorFixture f;
+  f.load("abc\r\n");
+  f.console.then([&f] {
+    f.ws().cursorPtr = 1;
+  });
+  f.run("XY");
+  EXPECT_EQ(f.text(), "aXYbc\r\n");
+  EXPECT_EQ(f.params().modified & 1, 1);
+
+  EditorFixture g;
+  g.load("abc\r\n", 0);  // overwrite mode
+  g.run("XY");
+  EXPECT_EQ(g.text(), "XYc\r\n");
+
+  EditorFixture h;
+  h.load("abcde\r\n");
+  h.console.then([&h] { h.ws().cursorPtr = 20; });
+  h.run("x");
+  EXPECT_EQ(h.text(), "abcde" + std::string(15, ' ') + "x\r\n");
+}
+
+TEST(LineStore, TypingBeforeATabKeepsTheTextAfterItInPlace) {
+  EditorFixture f;
+  f.load("a\tb\r\n");
+  f.console.then([&f] { f.ws().cursorPtr = 1; });
+  f.console.type("XY");
+  f.console.then([&f] { EXPECT_EQ(f.row(1).substr(0, 10), "aXY     b "); });
+  f.run("");
+  EXPECT_EQ(f.text(), "aXY\tb\r\n");
+}
+
+TEST(LineStore, TheLastColumnsRefuseTypingWithABell) {
+  EditorFixture f;
+  f.load(std::string(247, 'a') + "\r\n");
+  f.console.then([&f] { f.ws().cursorPtr = 247; });
+  f.run("bc");
+  EXPECT_EQ(f.text(), std::string(247, 'a') + "b\r\n");
+  EXPECT_EQ(f.console.bells(), 1);
+}
+
+TEST(LineStore, ALineOf248ColumnsLoadsAndOneOf249IsSplitAfter242) {
+  EditorFixture f;
+  std::string fits(248, 'f');
+  std::string longer;
+  for (int i = 0; i < 249; ++i) longer += static_cast<char>('a' + i % 26);
+  f.load(fits + "\r\n" + longer + "\r\n");
+  visitLine(f, 1);
+  f.console.then([&f] { EXPECT_NE(f.row(0).find("Line too long - CR inserted. Press <ESC>"), std::string::npos); });
+  f.console.type("x<Esc>");  // only Esc confirms
+  f.run("");
+  EXPECT_EQ(f.text(), fits + "\r\n" + longer.substr(0, 242) + "\r\n" + longer.substr(242) + "\r\n");
+}
+
+TEST(LineStore, ATabBeforeTheSplitColumnStaysWholeInTheFirstPart) {
+  EditorFixture f;
+  std::string line = std::string(240, 'a') + "\t" + std::string(20, 'b');
+  f.load("x\r\n" + line + "\r\n");
+  visitLine(f, 1);
+  f.run("<Esc>");
+  EXPECT_EQ(f.text(), "x\r\n" + std::string(240, 'a') + "\t\r\n" + std::string(20, 'b') + "\r\n");
+}
+
+// Lines of up to 50 bytes, CR LF included, `bytes` in all.
+std::string linesOf(size_t bytes) {
+  std::string t;
+  while (t.size() < bytes) {
+    size_t n = std::min<size_t>(50, bytes - t.size());
+    if (n < 2) n = 2;
+    t += std::string(n - 2, 'a') + "\r\n";
+  }
+  return t;
+}
+
+// A workspace with 876 bytes of text area: room checks at its end.
+struct SmallText {
+  EditorFixture f;
+  std::string start;
+  explicit SmallText(size_t textBytes) : start(linesOf(textBytes)) {
+    f.workspaceSize = 2000;
+    f.load(start);
+  }
+};
+
+TEST(LineStore, RoomWarningsAtTheEndOfTheTextArea) {
+  // spaceEnd is 876; the run start adds the final CR, typing one character
+  // and storing the line adds one more byte.
+  for (auto [bytes, warning] : std::vector<std::pair<size_t, const char*>>{
+           {374, nullptr}, {375, "WARNING: 499 byte(s) left"}, {874, "WARNING: 0 byte(s) left"}}) {
+    SmallText s(bytes);
+    s.f.console.type("x");
+    visitLine(s.f, 1);  // stores the grown line
+    s.f.console.then([&s, warning] {
+      std::string row = s.f.row(0);
+      if (warning) {
+        EXPECT_EQ(row.substr(0, std::string(warning).size()), warning);
+        EXPECT_EQ(s.f.cell(0, 0).attr, 0x1E);
+      } else {
+        EXPECT_EQ(row.find("WARNING"), std::string::npos) << row;
+      }
+    });
+    s.f.run("");
+    EXPECT_EQ(s.f.text().size(), bytes + 1) << bytes;
+  }
+}
+
+TEST(LineStore, NoRoomAbandonsTheCommandAndKeepsTheEdits) {
+  SmallText s(875);
+  s.f.console.type("x");
+  visitLine(s.f, 1);  // the store fails: the line stays with its edit
+  s.f.console.then([&s] {
+    EXPECT_NE(s.f.row(0).find("ERROR: Out of space. Press <ESC>"), std::string::npos);
+    EXPECT_EQ(s.f.ws().lineBuffer[0], 'x');
+  });
+  s.f.console.type("<Esc>");
+  s.f.console.then([&s] {
+    // Still on the first line, which still holds the typed character.
+    EXPECT_EQ(s.f.ws().lineStart, s.f.ws().textStart());
+    EXPECT_EQ(s.f.ws().lineBuffer[0], 'x');
+    // Undo by hand, so that the run can end.
+    uint8_t* lb = s.f.ws().lineBuffer;
+    std::memmove(lb, lb + 1, 249);
+    lb[249] = ' ';
+  });
+  s.f.run("<Esc>");
+  EXPECT_EQ(s.f.text(), s.start);
+}
+
+TEST(LineStore, AnOverLongLineInAFullTextIsShownWholeAndCannotBeEdited) {
+  EditorFixture f;
+  f.workspaceSize = 2000;
+  std::string longer(300, 'q');
+  f.load("x\r\n" + longer + "\r\n" + std::string(876 - 307, 'z'));
+  visitLine(f, 1);
+  f.console.type("<Esc>");  // "Line too long": no room to split
+  f.console.type("k");       // editing it is refused
+  f.console.then([&f] { EXPECT_NE(f.row(0).find("ERROR: Out of space"), std::string::npos); });
+  f.console.type("<Esc>");
+  visitLine(f, 0);
+  f.run("");
+  EXPECT_EQ(f.text(), "x\r\n" + longer + "\r\n" + std::string(876 - 307, 'z'));
+  EXPECT_EQ(f.params().modified, 0);
+}
+
+}  // namespace
+}  // namespace kavrin::engine
