@@ -143,7 +143,7 @@ TEST_F(ErrorStepping, AHeldMessageStaysUntilTheNextKeyWhichIsHandledNormally) {
 
 TEST_F(ErrorStepping, NoListAnEmptyListAndAMissingTextAreHandled) {
   auto none = errorList({});
-  start(none, 5);
+  start(none, 7);
   f.console.type("<Alt-X>");
   look(f, seen);
   f.console.type("<Esc><Alt-E>");
@@ -151,7 +151,7 @@ TEST_F(ErrorStepping, NoListAnEmptyListAndAMissingTextAreHandled) {
   f.run("<Esc>");
   EXPECT_EQ(seen.at(0).message, "*** No Errors Found. Press <ESC>");
   EXPECT_EQ(seen.at(1).message, "*** No Errors Found. Press <ESC>");
-  EXPECT_EQ(f.params().cursorOffset, 5);
+  EXPECT_EQ(f.params().cursorOffset, 7);
 
   EditorFixture g;
   g.load(crlf("abc\n"));
