@@ -138,5 +138,19 @@ TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
   EXPECT_EQ(notifiedB, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0x20}}));
 }
 
+// The engine's first keyboard poll reports the lock keys as changed, and the
+// report reaches the caller's procedure through the trampoline.
+TEST(Init, EngineReachesTheNotificationProcedureDuringARun) {
+  EditorFixture fx;
+  notifiedA.clear();
+  fx.hook = notifyA;
+  fx.console.setLockKeys(platform::kNumLock);
+  fx.load("text\r\n");
+  EXPECT_EQ(fx.run(""), -1);
+  ASSERT_FALSE(notifiedA.empty());
+  EXPECT_EQ(notifiedA.front().first, 1);
+  EXPECT_EQ(notifiedA.front().second & platform::kNumLock, platform::kNumLock);
+}
+
 }  // namespace
 }  // namespace kavrin::instance
