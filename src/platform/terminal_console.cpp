@@ -69,6 +69,7 @@ class TtyConsole final : public TerminalConsole {
 
   bool keystrokeWaiting() override;
   Keystroke readKeystroke() override;
+  bool waitForKeystroke(int timeoutMs) override;
   void bell() override { output("\a", 1); }
   void present() override;
   void restore() override;
@@ -310,7 +311,7 @@ void TtyConsole::waitForInput(int timeoutMs) {
     return;
   }
   if (r == 0) {
-    if (timeoutMs >= 0) decoder_.timeout();
+    if (timeoutLeft() == 0) decoder_.timeout();
     return;
   }
   if (fds[1].revents & POLLIN) {
@@ -348,6 +349,25 @@ Keystroke TtyConsole::readKeystroke() {
   }
 }
 
+bool TtyConsole::waitForKeystroke(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    if (decoder_.hasKey()) return true;
+    present();
+    if (sink_) {
+      decoder_.timeout();
+      if (decoder_.hasKey()) return true;
+      throw KeyScriptExhausted();  // no key would ever come
+    }
+    if (gone_) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return keystrokeWaiting();
+    int wait = static_cast<int>(left.count());
+    int held = timeoutLeft();
+    waitForInput(held >= 0 ? std::min(held, wait) : wait);
+  }
+}
+
 void TtyConsole::restore() {
   if (active_ && !gone_) present();
   giveBack();
@@ -372,9 +392,15 @@ void TtyConsole::giveBack() {
     while (len > 0 && n < sizeof buf) buf[n++] = digits[--len];
   };
   put(kGiveBack);
-  // The line below the cursor's row, scrolling the terminal when that is
-  // past its last row.
-  int below = renderer_.cursorTerminalRow() + 1;
+  // The cursor's row when the cursor stands at the start of an empty row (as
+  // after a written line), else the line below it, scrolling the terminal
+  // when that is past its last row: the last lines written stay readable.
+  bool rowFree = screen_.cursorCol() == 0 || renderer_.showingNotice();
+  for (int c = 0; rowFree && c < screen_.cols() && !renderer_.showingNotice(); ++c) {
+    uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
+    rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
+  }
+  int below = renderer_.cursorTerminalRow() + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");
   putNumber((below <= last ? below : last) + 1);

@@ -36,8 +36,9 @@ class TerminalConsole : public PcConsole {
 
   // Gives the terminal back: the screen shown as it stands, then its modes
   // restored (colours, scroll region, autowrap, bracketed paste, cursor,
-  // termios) and the cursor left on the line below the PC cursor's row. Safe
-  // to call more than once.
+  // termios) and the cursor left on the line below the last line written:
+  // the line below the PC cursor's row, or that row itself when the cursor
+  // stands at the start of it and it is empty. Safe to call more than once.
   virtual void restore() = 0;
   // Gives back the terminal of the open console from a signal handler: only
   // write(2) and tcsetattr, no allocation, no final screen update.

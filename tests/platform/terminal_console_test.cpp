@@ -73,6 +73,14 @@ TEST(TerminalConsole, RestoreLeavesTheCursorBelowTheLastLineOnce) {
   t->screen().setCursor(5, 10);
   t->restore();
   EXPECT_TRUE(tall.ends_with("\x1b[12H")) << tall;
+
+  // After a written line the cursor is at the start of an empty row: it stays.
+  std::string after;
+  auto a = TerminalConsole::openOnBuffer(after, RenderCaps{});
+  a->screen().at(0, 23) = Cell{'Z', 0x07};
+  a->screen().setCursor(0, 24);
+  a->restore();
+  EXPECT_TRUE(after.ends_with("\x1b[25H")) << after;
 }
 
 // Reads from fd into `out` until `want` shows up; false when the child
