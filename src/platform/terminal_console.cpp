@@ -86,7 +86,8 @@ class TtyConsole final : public TerminalConsole {
   // Stops the program as a shell's job control asks, giving the terminal
   // back first and taking it over again when continued; async-signal-safe.
   void suspend();
-  // Installs (or with `install` false, puts back) the signal handlers.
+  // Installs (or with `install` false, puts back) the signal handlers;
+  // async-signal-safe.
   void handleSignals(bool install);
 
  private:
@@ -147,6 +148,7 @@ void onFatal(int sig) {
 }
 
 TtyConsole::~TtyConsole() {
+  if (active_ && !gone_) present();
   restore();
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
@@ -369,7 +371,6 @@ bool TtyConsole::waitForKeystroke(int timeoutMs) {
 }
 
 void TtyConsole::restore() {
-  if (active_ && !gone_) present();
   giveBack();
   handleSignals(false);
 }
@@ -400,7 +401,9 @@ void TtyConsole::giveBack() {
     uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
     rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
   }
-  int below = renderer_.cursorTerminalRow() + (rowFree ? 0 : 1);
+  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow()
+                                      : screen_.cursorRow() - renderer_.firstRowShown();
+  int below = row + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");
   putNumber((below <= last ? below : last) + 1);
