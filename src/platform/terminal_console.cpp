@@ -353,6 +353,7 @@ Keystroke TtyConsole::readKeystroke() {
 
 bool TtyConsole::waitForKeystroke(int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  present();
   for (;;) {
     if (decoder_.hasKey()) return true;
     present();
