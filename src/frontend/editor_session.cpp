@@ -1,8 +1,11 @@
 #include "frontend/editor_session.h"
 
+#include <csignal>
 #include <string>
 
 #include "frontend/exit_dialogue.h"
+#include "frontend/rescue_file.h"
+#include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
 
@@ -30,6 +33,41 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
                [&editor](bool makeBackup) { return editor.Save(makeBackup); });
 }
 
+std::string signalName(int sig) {
+  switch (sig) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(sig);
+  }
+}
+
+// Writes the unsaved text, if any, to a rescue file and says where it went
+// on a line of its own at the foot of the screen. False when there was
+// nothing to keep.
+bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& editor,
+                     std::string_view subject) {
+  std::optional<std::string> text = editor.UnsavedText();
+  if (!text) return false;
+  const RescueFile where = writeRescueFile(editor.params.fileName, *text);
+  if (con.cursorRow() < 25) {
+    // The editor was running: the line goes below its window, over the help line.
+    con.selectNormal();
+    con.placeCursor(1, 25);
+    con.clearToEndOfLine();
+  } else if (con.cursorCol() != 1) {
+    con.lineEnd();  // after a question of the exit dialogue
+  }
+  con.writeLine(rescueLine(subject, where));
+  return true;
+}
+
 }  // namespace
 
 void paintHelpLine(platform::TextConsole& con) {
@@ -47,6 +85,21 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());
+    // Only a failed save leaves changes behind; they must not go with it.
+    keepUnsavedText(con, editor, "The edited text");
+    return 1;
+  } catch (const platform::EndingSignal& e) {
+    keepUnsavedText(con, editor, "kavrin: ended by " + signalName(e.signal) + "; the unsaved text");
+    return 128 + e.signal;
+  } catch (const platform::TerminalGone&) {
+    // Nobody sees the screen any more; the file is what counts.
+    keepUnsavedText(con, editor, "kavrin: the terminal hung up; the unsaved text");
+    return 128 + SIGHUP;
+  } catch (const std::exception& e) {
+    // Nothing the editor does should get here; keep the text all the same,
+    // since the rescue never writes over a file.
+    con.writeLine(std::string("kavrin: internal error: ") + e.what());
+    keepUnsavedText(con, editor, "The edited text");
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/rescue.h"
 #include "instance/call_gate.h"
 
 namespace kavrin::instance {
@@ -100,6 +101,21 @@ int16_t EditorInstance::Run(std::string_view keys) {
 
 bool EditorInstance::IsModified() const {
   return params.modified & 1;
+}
+
+std::optional<std::string> EditorInstance::UnsavedText() {
+  if (!blocks_) return std::nullopt;
+  const engine::Workspace& w = workspace();
+  // The gate turns the workspace's copy of the record back into offsets only
+  // when the entry returns; left by an exception, the copy still holds
+  // workspace positions and is newer than `params`.
+  const bool leftByException = w.params.spaceEnd != params.spaceEnd;
+  const EngineParams& now = leftByException ? w.params : params;
+  if (!(now.modified & 1)) return std::nullopt;
+  const uint16_t textEnd = leftByException
+                               ? w.params.textEnd
+                               : static_cast<uint16_t>(params.textEnd + params.textStart);
+  return engine::rescueText(w, textEnd);
 }
 
 engine::Workspace& EditorInstance::workspace() {

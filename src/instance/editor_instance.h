@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,12 @@ class EditorInstance {
   // file as the .BAK copy when asked. A SaveResult; on failure the old file's
   // bytes are intact and modified stays set.
   uint16_t Save(bool makeBackup);
+  // The bytes Save would write now, the edits of the line being edited
+  // included, or nothing when the text has no unsaved changes. Also right
+  // after a run was left by an exception from any depth (a signal, a lost
+  // terminal), when the call gate has not carried the record back. Changes
+  // nothing.
+  std::optional<std::string> UnsavedText();
 
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.

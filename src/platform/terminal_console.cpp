@@ -29,14 +29,25 @@ constexpr char kTakeOver[] = "\x1b[?7l\x1b[?2004h\x1b[?25h\x1b[m\x1b[H\x1b[2J";
 // bracketed paste off, cursor shown.
 constexpr char kGiveBack[] = "\x1b[m\x1b[r\x1b[?7h\x1b[?2004l\x1b[?25h";
 
-// Signals after which the terminal is given back before the default action.
-constexpr int kFatalSignals[] = {SIGHUP,  SIGTERM, SIGINT, SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+// Signals that ask the program to end: recorded, and turned into an
+// EndingSignal on the read path, so that the text can be kept first.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Signals of a crash: the terminal is given back before the default action.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// The first ending signal, and whether the read path has yet to throw it.
+// Written by the handler; while the signal is unseen, output to the terminal
+// stops, so that a terminal that takes no more output cannot hold the
+// program in write(2).
+volatile sig_atomic_t g_endingSignal = 0;
+volatile sig_atomic_t g_signalUnseen = 0;
 
 // Writes all of it to fd: loops on short writes and EINTR, waits on EAGAIN.
-// Only async-signal-safe calls. False when the fd fails.
-bool writeAll(int fd, const char* data, size_t size) {
+// With `stopOnSignal`, gives up as soon as an ending signal is unseen. Only
+// async-signal-safe calls. False when the fd fails or the write gave up.
+bool writeAll(int fd, const char* data, size_t size, bool stopOnSignal = false) {
   while (size > 0) {
+    if (stopOnSignal && g_signalUnseen) return false;
     ssize_t n = ::write(fd, data, size);
     if (n > 0) {
       data += n;
@@ -83,6 +94,8 @@ class TtyConsole final : public TerminalConsole {
   void giveBack();
   // Tells the read loop that the terminal was resized; async-signal-safe.
   void notifyResize() { wake('w'); }
+  // Wakes the read loop for an ending signal; async-signal-safe.
+  void notifyEnding() { wake('s'); }
   // Stops the program as a shell's job control asks, giving the terminal
   // back first and taking it over again when continued; async-signal-safe.
   void suspend();
@@ -94,7 +107,8 @@ class TtyConsole final : public TerminalConsole {
   using Clock = std::chrono::steady_clock;
 
   void output(const char* data, size_t size);
-  // Writes one byte into the self-pipe: 'w' resized, 'r' repaint in full.
+  // Writes one byte into the self-pipe: 'w' resized, 'r' repaint in full,
+  // 's' an ending signal.
   void wake(char why);
   // Puts the terminal into raw mode and sends the takeover sequence.
   bool enterRaw();
@@ -121,7 +135,8 @@ class TtyConsole final : public TerminalConsole {
   Clock::time_point lastInput_ = Clock::now();
   struct sigaction oldWinch_ {};
   struct sigaction oldTstp_ {};
-  struct sigaction oldFatal_[std::size(kFatalSignals)]{};
+  struct sigaction oldEnding_[std::size(kEndingSignals)]{};
+  struct sigaction oldCrash_[std::size(kCrashSignals)]{};
 };
 
 void onResize(int) {
@@ -133,6 +148,16 @@ void onResize(int) {
 void onStop(int) {
   int saved = errno;
   if (TtyConsole* c = g_open.load()) c->suspend();
+  errno = saved;
+}
+
+void onEnding(int sig) {
+  int saved = errno;
+  if (!g_endingSignal) {
+    g_endingSignal = sig;
+    g_signalUnseen = 1;
+  }
+  if (TtyConsole* c = g_open.load()) c->notifyEnding();
   errno = saved;
 }
 
@@ -236,15 +261,22 @@ void TtyConsole::handleSignals(bool install) {
     sigaction(SIGWINCH, &sa, &oldWinch_);
     sa.sa_handler = onStop;
     sigaction(SIGTSTP, &sa, &oldTstp_);
-    sa.sa_handler = onFatal;
+    // No SA_RESTART: a write(2) blocked on a terminal that takes no more
+    // output returns, and gives up (see writeAll).
     sa.sa_flags = 0;
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-      sigaction(kFatalSignals[i], &sa, &oldFatal_[i]);
+    sa.sa_handler = onEnding;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+      sigaction(kEndingSignals[i], &sa, &oldEnding_[i]);
+    sa.sa_handler = onFatal;
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+      sigaction(kCrashSignals[i], &sa, &oldCrash_[i]);
   } else {
     sigaction(SIGWINCH, &oldWinch_, nullptr);
     sigaction(SIGTSTP, &oldTstp_, nullptr);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-      sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+      sigaction(kEndingSignals[i], &oldEnding_[i], nullptr);
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+      sigaction(kCrashSignals[i], &oldCrash_[i], nullptr);
   }
 }
 
@@ -258,7 +290,11 @@ void TtyConsole::output(const char* data, size_t size) {
     return;
   }
   if (gone_ || !active_) return;
-  if (!writeAll(outFd_, data, size)) gone_ = true;
+  if (writeAll(outFd_, data, size, true)) return;
+  if (g_signalUnseen)
+    renderer_.invalidate();  // part of a frame went out: the terminal shows what we do not know
+  else
+    gone_ = true;
 }
 
 void TtyConsole::setTerminalSize(int cols, int rows) {
@@ -328,7 +364,7 @@ void TtyConsole::waitForInput(int timeoutMs) {
 }
 
 bool TtyConsole::keystrokeWaiting() {
-  if (decoder_.hasKey()) return true;
+  if (decoder_.hasKey() || (signalsInstalled_ && g_endingSignal)) return true;
   if (sink_ || gone_) return false;
   pollfd p{inFd_, POLLIN, 0};
   while (!gone_ && !decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)))
@@ -339,6 +375,10 @@ bool TtyConsole::keystrokeWaiting() {
 
 Keystroke TtyConsole::readKeystroke() {
   for (;;) {
+    if (signalsInstalled_ && g_endingSignal) {
+      g_signalUnseen = 0;
+      throw EndingSignal(g_endingSignal);
+    }
     if (decoder_.hasKey()) return decoder_.takeKey();
     present();
     if (sink_) {
@@ -355,7 +395,7 @@ bool TtyConsole::waitForKeystroke(int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   present();
   for (;;) {
-    if (decoder_.hasKey()) return true;
+    if (decoder_.hasKey() || (signalsInstalled_ && g_endingSignal)) return true;
     present();
     if (sink_) {
       decoder_.timeout();
@@ -445,6 +485,10 @@ TerminalConsole::~TerminalConsole() = default;
 
 void TerminalConsole::restoreFromSignal() {
   if (TtyConsole* c = g_open.load()) c->giveBack();
+}
+
+int TerminalConsole::endingSignal() {
+  return g_endingSignal;
 }
 
 }  // namespace kavrin::platform

@@ -19,6 +19,17 @@ struct TerminalGone : std::runtime_error {
   TerminalGone() : std::runtime_error("kavrin: the terminal has gone away") {}
 };
 
+// Thrown by readKeystroke after SIGHUP, SIGINT, SIGQUIT or SIGTERM asked the
+// program to end, so that the caller can keep the unsaved text before it
+// ends. The handler only records the signal and wakes the read loop; from
+// then on keystrokeWaiting() is true, so that the engine goes to read the key
+// instead of drawing, and every readKeystroke throws.
+struct EndingSignal : std::runtime_error {
+  explicit EndingSignal(int sig)
+      : std::runtime_error("kavrin: asked to end by a signal"), signal(sig) {}
+  int signal;
+};
+
 class TerminalConsole : public PcConsole {
  public:
   // Takes over the terminal on standard input and output (raw mode, autowrap
@@ -45,6 +56,9 @@ class TerminalConsole : public PcConsole {
   virtual void restore() = 0;
   // Gives back the terminal of the open console, if any, from anywhere.
   static void restoreFromSignal();
+  // The first signal that asked the program to end while a console was open
+  // (see EndingSignal), or 0.
+  static int endingSignal();
 
   // Decodes bytes as if the terminal had sent them.
   virtual void injectInput(std::string_view bytes) = 0;

@@ -35,13 +35,13 @@ TEST(PtySession, KeysReachTheProgramAndScrolledRowsAreKept) {
   s.sendKeys("ab^A<Up>");
   EXPECT_EQ(s.waitForExit(), 0);
   EXPECT_EQ(s.scrollback().front(), "l0");
-  EXPECT_NE(s.output().find("ab\x01\x1b[A"), std::string::npos);
+  EXPECT_NE(s.output().find("ab\x01\x1bOA"), std::string::npos);
 }
 
 TEST(KeyBytes, XtermSequences) {
   const std::pair<const char*, std::string> cases[] = {
       {"a^K^d", "a\x0b\x04"},
-      {"<Up><C-Left>", "\x1b[A\x1b[1;5D"},
+      {"<Up><C-Left>", "\x1bOA\x1b[1;5D"},
       {"<F1><S-F1>", "\x1bOP\x1b[1;2P"},
       {"<F5><A-F10>", "\x1b[15~\x1b[21;3~"},
       {"<Alt-2><Esc>",
@@ -52,6 +52,15 @@ TEST(KeyBytes, XtermSequences) {
   };
   for (const auto& [keys, bytes] : cases) EXPECT_EQ(terminalBytes(keys), bytes) << keys;
   EXPECT_THROW(terminalBytes("<Break>"), std::invalid_argument);
+}
+
+TEST(KeyBytes, EachTerminalsOwnForms) {
+  EXPECT_EQ(terminalBytes("<Home><End>", "tmux-256color"), "\x1b[1~\x1b[4~");
+  EXPECT_EQ(terminalBytes("<Up><F1><F7>", "linux"), "\x1b[A\x1b[[A\x1b[18~");
+  // The Linux console sends Ctrl with a cursor key as the key alone.
+  EXPECT_EQ(terminalBytes("<C-Left><C-PgUp>", "linux"), "\x1b[D\x1b[5~");
+  EXPECT_EQ(terminalBytes("<C-Home>", "screen"), "\x1b[1;5H");
+  EXPECT_THROW(terminalBytes("a", "vt52"), std::invalid_argument);
 }
 
 }  // namespace

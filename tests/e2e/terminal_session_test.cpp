@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -174,9 +175,10 @@ const SaveCase kSaveCases[] = {
 INSTANTIATE_TEST_SUITE_P(, TerminalSessionSaves, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TerminalSession, FailedSaveIsFatal) {
+TEST_F(TerminalSession, FailedSaveIsFatalAndTheTextIsKeptElsewhere) {
   fs::create_directory(dir.path() / "sub");
-  PtySession& s = start("sub/notes.txt");
+  fs::create_directory(dir.path() / "home");
+  PtySession& s = start("sub/notes.txt", {.env = {"HOME=" + (dir / "home")}});
   // The directory goes away while the file is being edited.
   fs::remove_all(dir.path() / "sub");
   s.sendKeys("text^K^D");
@@ -184,8 +186,15 @@ TEST_F(TerminalSession, FailedSaveIsFatal) {
   s.sendKeys("yy");
   EXPECT_EQ(s.waitForExit(), 1) << s.dump();
   const std::vector<std::string> lines = dialogueLines();
-  ASSERT_FALSE(lines.empty()) << s.dump();
-  EXPECT_EQ(lines.back(), "Error saving file.") << s.dump();
+  const auto fatal = std::find(lines.begin(), lines.end(), "Error saving file.");
+  ASSERT_NE(fatal, lines.end()) << s.dump();
+  ASSERT_NE(fatal + 1, lines.end()) << s.dump();
+  EXPECT_EQ(fatal[1].rfind("The edited text is in ", 0), 0u) << s.dump();
+  // Beside the file is impossible: the rescue goes to the home directory.
+  EXPECT_TRUE(s.waitForText("The edited text is in " + (dir / "home/notes.txt.save") +
+                            " (no file could be made in " + (dir / "sub") + ")"))
+      << s.dump();
+  EXPECT_EQ(dir.read("home/notes.txt.save"), "text\x1A");
   EXPECT_TRUE(s.waitForText(kBackupPrompt + "Y"));
   EXPECT_FALSE(s.waitForText("Note: .BAK", std::chrono::milliseconds(0)));
 }

@@ -4,13 +4,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "support/key_bytes.h"
 
@@ -79,7 +82,11 @@ void writeAll(int fd, std::string_view bytes) {
 std::vector<std::string> childEnvironment(const PtyOptions& o) {
   std::vector<std::string> env = {"TERM=" + o.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp",
                                   "PATH=/usr/local/bin:/usr/bin:/bin"};
-  env.insert(env.end(), o.env.begin(), o.env.end());
+  for (const std::string& extra : o.env) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(extra);
+  }
   return env;
 }
 
@@ -95,6 +102,56 @@ std::vector<std::string> childEnvironment(const PtyOptions& o) {
   envp.push_back(nullptr);
   execve(program.c_str(), argv.data(), envp.data());
   _exit(127);
+}
+
+// What the shell of a jobControl session tells the test through its status
+// pipe: the program's pid first, then one of these bytes for each stop.
+constexpr char kStopped = 'S';
+
+// The shell of a jobControl session, in the child that leads the terminal's
+// session. It starts the program as a job of its own process group in the
+// terminal's foreground; when the program stops it takes the terminal back,
+// clears the screen and says so (as a shell with a prompt would scribble on
+// it), and on SIGUSR1 it gives the terminal to the job again and continues
+// it, as fg does. It ends with the program's exit code.
+[[noreturn]] void runJobShell(const PtyOptions& o, const std::vector<std::string>& env,
+                              int statusFd) {
+  signal(SIGTTOU, SIG_IGN);
+  sigset_t waitFor;
+  sigemptyset(&waitFor);
+  sigaddset(&waitFor, SIGCHLD);
+  sigaddset(&waitFor, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &waitFor, nullptr);
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    close(statusFd);
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    sigprocmask(SIG_UNBLOCK, &waitFor, nullptr);
+    execProgram(o.program, o.args, env, o.cwd);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  (void)!write(statusFd, &job, sizeof job);
+  for (;;) {
+    int sig = 0;
+    sigwait(&waitFor, &sig);
+    if (sig == SIGUSR1) {
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    int status = 0;
+    while (waitpid(job, &status, WNOHANG | WUNTRACED) == job) {
+      if (!WIFSTOPPED(status)) _exit(statusCode(status));
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      constexpr char kNote[] = "\033[H\033[2J[stopped]\r\n";
+      (void)!write(STDOUT_FILENO, kNote, sizeof kNote - 1);
+      (void)!write(statusFd, &kStopped, 1);
+    }
+  }
 }
 
 }  // namespace
@@ -115,7 +172,7 @@ struct PtyCallbacks {
   }
 };
 
-PtySession::PtySession(PtyOptions o) : cols_(o.cols), rows_(o.rows) {
+PtySession::PtySession(PtyOptions o) : term_(o.term), cols_(o.cols), rows_(o.rows) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &PtyCallbacks::output, this);
@@ -140,6 +197,9 @@ PtySession::PtySession(PtyOptions o) : cols_(o.cols), rows_(o.rows) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  int status[2] = {-1, -1};
+  if (o.jobControl && pipe2(status, O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
@@ -148,27 +208,90 @@ PtySession::PtySession(PtyOptions o) : cols_(o.cols), rows_(o.rows) {
       dup2(fd, STDIN_FILENO);
       close(fd);
     }
+    if (o.jobControl) {
+      close(status[0]);
+      runJobShell(o, env, status[1]);
+    }
     execProgram(o.program, o.args, env, o.cwd);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  programPid_ = pid_;
+  if (o.jobControl) {
+    close(status[1]);
+    statusFd_ = status[0];
+    pid_t job = -1;
+    if (read(statusFd_, &job, sizeof job) != static_cast<ssize_t>(sizeof job))
+      throw std::runtime_error("the job shell did not start the program");
+    programPid_ = job;
+  }
 }
 
 PtySession::~PtySession() {
   if (!exitStatus_ && pid_ > 0) {
+    if (programPid_ != pid_) kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     reap(true);
   }
   if (master_ >= 0) close(master_);
   master_ = -1;
+  if (statusFd_ >= 0) close(statusFd_);
   vterm_free(vt_);
 }
 
 void PtySession::send(std::string_view bytes) {
-  writeAll(master_, bytes);
+  if (master_ >= 0) writeAll(master_, bytes);
+}
+
+void PtySession::paste(std::string_view text) {
+  send("\x1b[200~" + std::string(text) + "\x1b[201~");
+}
+
+void PtySession::resize(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::hangUp() {
+  // Take what the program wrote so far first: it is gone with the master.
+  while (pump(std::chrono::milliseconds(0)) > 0) {
+  }
+  close(master_);
+  master_ = -1;
+  closed_ = true;
+}
+
+bool PtySession::suspend(std::chrono::milliseconds timeout) {
+  if (statusFd_ < 0) throw std::logic_error("suspend needs a jobControl session");
+  const int before = stops_;
+  kill(programPid_, SIGTSTP);
+  const auto deadline = Clock::now() + timeout;
+  while (stops_ == before && Clock::now() < deadline) {
+    pump(std::chrono::milliseconds(0));
+    pollfd p{statusFd_, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char c;
+      if (read(statusFd_, &c, 1) == 1 && c == kStopped) ++stops_;
+    }
+  }
+  if (stops_ == before) return false;
+  // The shell's note on the screen.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return waitForText("[stopped]", std::max(left, std::chrono::milliseconds(0)));
+}
+
+void PtySession::resume() {
+  kill(pid_, SIGUSR1);
 }
 
 void PtySession::sendKeys(std::string_view notation) {
-  send(terminalBytes(notation));
+  bool known = false;
+  for (std::string_view t : kKnownTerminals) known = known || t == term_;
+  send(terminalBytes(notation, known ? term_ : "xterm-256color"));
 }
 
 void PtySession::reap(bool block) {
@@ -182,17 +305,23 @@ void PtySession::reap(bool block) {
 }
 
 size_t PtySession::pump(std::chrono::milliseconds wait) {
-  if (closed_) return 0;
+  if (closed_) {
+    // Nothing more can come; do not spin while waiting for the exit.
+    poll(nullptr, 0, static_cast<int>(wait.count()));
+    return 0;
+  }
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return 0;
   size_t total = 0;
   char buf[4096];
+  const size_t chunk = readChunk_ > 0 && readChunk_ < sizeof buf ? readChunk_ : sizeof buf;
   for (;;) {
-    ssize_t n = read(master_, buf, sizeof buf);
+    ssize_t n = read(master_, buf, chunk);
     if (n > 0) {
       output_.append(buf, static_cast<size_t>(n));
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
       total += static_cast<size_t>(n);
+      if (readChunk_ > 0) break;
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;

@@ -42,8 +42,13 @@ struct PtyOptions {
   std::string cwd;                // working directory ("" keeps the test's)
   std::string term = "xterm-256color";
   int cols = 80, rows = 25;
-  std::vector<std::string> env;   // extra NAME=value entries
+  std::vector<std::string> env;   // extra NAME=value entries; they replace the fixed ones
   bool stdinFromDevNull = false;  // standard input /dev/null, output the terminal
+  // Runs the program under a small shell with job control, as the job in
+  // the terminal's foreground, so that it can be stopped and continued
+  // (suspend(), resume()). Otherwise the program leads the terminal's
+  // session, where the system ignores the stop signals of a terminal.
+  bool jobControl = false;
 };
 
 // A running program on a pseudo-terminal of the given size. The environment is
@@ -59,7 +64,10 @@ class PtySession {
 
   // Sends bytes as typed on the terminal.
   void send(std::string_view bytes);
-  // Sends keys written in the key notation (see key_bytes.h).
+  // Sends text as a terminal pastes it: inside the bracketed-paste marks.
+  void paste(std::string_view text);
+  // Sends keys written in the key notation (see key_bytes.h), as the
+  // session's terminal type sends them (an xterm's for a type it does not know).
   void sendKeys(std::string_view notation);
 
   // Reads output until the predicate holds or the timeout passes; true when
@@ -75,6 +83,23 @@ class PtySession {
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = kScreenTimeout);
   bool exited() const { return exitStatus_.has_value(); }
 
+  // Resizes the terminal as a window does: the emulator's screen, then the
+  // pty's size, which sends SIGWINCH to the program.
+  void resize(int cols, int rows);
+  // Closes the terminal's master side, as a lost connection does: the
+  // program gets SIGHUP and its reads fail. The screen is final after it.
+  void hangUp();
+  // With jobControl: stops the program as a shell's ^Z does (SIGTSTP) and
+  // waits until the shell has seen it stop and taken the terminal back;
+  // false on timeout.
+  bool suspend(std::chrono::milliseconds timeout = kScreenTimeout);
+  // With jobControl: continues it in the foreground, as the shell's fg does.
+  void resume();
+  // Reads at most this many bytes each time the output is read (0: no
+  // limit), as over a slow line.
+  void setReadChunk(size_t bytes) { readChunk_ = bytes; }
+  // Reads what output is there without waiting (one chunk with a limit set).
+  size_t readSome() { return pump(std::chrono::milliseconds(0)); }
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   // A screen row, 1-based, as UTF-8 with trailing blanks removed.
@@ -93,7 +118,8 @@ class PtySession {
   int cursorRow() const;  // 1-based
   // All bytes the program wrote so far.
   const std::string& output() const { return output_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (under jobControl, not the shell's).
+  pid_t pid() const { return programPid_; }
   // The terminal's modes as the program left them (raw, cooked, echo).
   termios terminalModes() const;
 
@@ -104,8 +130,13 @@ class PtySession {
   void reap(bool block);
   friend struct PtyCallbacks;
 
+  std::string term_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the child on the terminal: the program or the shell
+  pid_t programPid_ = -1;  // the program
+  size_t readChunk_ = 0;
+  int statusFd_ = -1;  // the job shell's status pipe
+  int stops_ = 0;      // stops the shell has reported
   int cols_, rows_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
