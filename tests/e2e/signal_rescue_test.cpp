@@ -1,0 +1,135 @@
+// Signals and a lost terminal on the real program: the unsaved text kept in a
+// rescue file, the terminal given back, the exit code; and a job-control stop
+// that gives the terminal back and takes it over again.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <string>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::testing {
+namespace {
+
+const std::string kHelpLine =
+    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
+    "(like Tobrinax)";
+
+bool cooked(const termios& t) {
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+}
+
+class SignalTest : public ::testing::Test {
+ protected:
+  // The editor on notes.txt ("one"), with the help line and status row up.
+  PtySession& start(PtyOptions o = {}) {
+    dir.write("notes.txt", "one\r\n");
+    o.program = KAVRIN_BINARY;
+    o.args = {"notes.txt"};
+    o.cwd = dir.path();
+    session.emplace(std::move(o));
+    EXPECT_TRUE(session->waitUntil([&] {
+      return session->row(25) == kHelpLine && session->row(1).find("Line 1") != std::string::npos;
+    })) << session->dump();
+    return *session;
+  }
+  // Types text at the start of the first line and waits until it shows.
+  void typeAndSee(const std::string& text) {
+    session->sendKeys(text);
+    ASSERT_TRUE(session->waitUntil([&] { return session->row(2) == text + "one"; }))
+        << session->dump();
+  }
+
+  TempDir dir;
+  std::optional<PtySession> session;
+};
+
+class EndingSignals : public SignalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignals, UnsavedChangesGoToTheRescueFile) {
+  const int sig = GetParam();
+  PtySession& s = start();
+  typeAndSee("abc");
+  kill(s.pid(), sig);
+  EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A") << "the line being edited included";
+  EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+  EXPECT_TRUE(s.waitForText("kavrin: ended by " + std::string("SIG") + sigabbrev_np(sig) +
+                            "; the unsaved text is in " + (dir / "notes.txt.save")))
+      << s.dump();
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+TEST_P(EndingSignals, WithoutChangesTheProgramJustEnds) {
+  const int sig = GetParam();
+  PtySession& s = start();
+  s.sendKeys("<Down>");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(1).find("Line 2") != std::string::npos; }));
+  kill(s.pid(), sig);
+  EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
+  EXPECT_FALSE(dir.exists("notes.txt.save"));
+  EXPECT_EQ(s.flowText().find("kavrin: ended"), std::string::npos) << s.dump();
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndingSignals, ::testing::Values(SIGHUP, SIGTERM, SIGQUIT, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
+  dir.write("notes.txt.save", "an older rescue");
+  PtySession& s = start();
+  typeAndSee("new");
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "an older rescue");
+  EXPECT_EQ(dir.read("notes.txt.save.1"), "newone\r\n\x1A");
+  EXPECT_TRUE(s.waitForText("the unsaved text is in " + (dir / "notes.txt.save.1") +
+                            " (notes.txt.save exists)"))
+      << s.dump();
+}
+
+TEST_F(SignalTest, AHangUpKeepsTheText) {
+  PtySession& s = start();
+  typeAndSee("lost line ");
+  s.hangUp();
+  EXPECT_EQ(s.waitForExit(), 128 + SIGHUP);
+  EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+}
+
+TEST_F(SignalTest, DuringTheExitDialogueTheTextIsKeptAsTheSaveWouldWriteIt) {
+  PtySession& s = start();
+  typeAndSee("x");
+  s.sendKeys("<Enter>^K^D");
+  ASSERT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "x\r\none\r\n\x1A");
+  // Below the question it interrupted, not over it.
+  EXPECT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
+  EXPECT_TRUE(s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in ")) << s.dump();
+}
+
+TEST_F(SignalTest, AStopGivesTheTerminalBackAndContinuingRepaints) {
+  PtySession& s = start({.jobControl = true});
+  typeAndSee("abc");
+  ASSERT_TRUE(s.suspend()) << s.dump();
+  EXPECT_TRUE(cooked(s.terminalModes())) << "the shell gets a cooked terminal";
+  EXPECT_EQ(s.row(1), "[stopped]") << "the shell cleared the screen: " << s.dump();
+  s.resume();
+  // Every row comes back, though the program's picture of the screen said
+  // nothing had changed.
+  EXPECT_TRUE(s.waitUntil([&] {
+    return s.row(25) == kHelpLine && s.row(2) == "abcone" &&
+           s.row(1).find("Line 1") != std::string::npos;
+  })) << s.dump();
+  EXPECT_FALSE(s.terminalModes().c_lflag & ICANON) << "raw again";
+  s.sendKeys("X^K^Dn");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_FALSE(dir.exists("notes.txt.save"));
+}
+
+}  // namespace
+}  // namespace kavrin::testing
