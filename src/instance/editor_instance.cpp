@@ -112,9 +112,8 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   const bool leftByException = w.params.spaceEnd != params.spaceEnd;
   const EngineParams& now = leftByException ? w.params : params;
   if (!(now.modified & 1)) return std::nullopt;
-  const uint16_t textEnd = leftByException
-                               ? w.params.textEnd
-                               : static_cast<uint16_t>(params.textEnd + params.textStart);
+  const uint16_t textEnd =
+      leftByException ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
   return engine::rescueText(w, textEnd);
 }
 

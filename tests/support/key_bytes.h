@@ -9,8 +9,8 @@ namespace kavrin::testing {
 
 // The terminal types whose keys we know: the forms their terminfo entries
 // give (infocmp -1 TERM: kcuu1, khome, kend, kich1, kdch1, kf7, kLFT5 ...).
-inline constexpr std::string_view kKnownTerminals[] = {"xterm-256color", "tmux-256color",
-                                                       "screen", "linux"};
+inline constexpr std::string_view kKnownTerminals[] = {"xterm-256color", "tmux-256color", "screen",
+                                                       "linux"};
 
 // Plain characters stand for themselves; ^X is a control key (^? is DEL);
 // <Name> is a named key: <Up> <Down> <Left> <Right> <Home> <End> <PgUp>

@@ -22,7 +22,8 @@ std::string rescueText(const Workspace& w, TextPos textEnd) {
   };
 
   std::string out;
-  const bool lineEdited = (w.lineFlags & lineflag::kLoaded) && !(w.lineFlags & lineflag::kTruncated);
+  const bool lineEdited =
+      (w.lineFlags & lineflag::kLoaded) && !(w.lineFlags & lineflag::kTruncated);
   if (lineEdited) {
     const int lineStart = std::clamp<int>(w.lineStart, start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
