@@ -239,7 +239,19 @@ PtySession::~PtySession() {
 }
 
 void PtySession::send(std::string_view bytes) {
-  if (master_ >= 0) writeAll(master_, bytes);
+  while (master_ >= 0 && !bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // The program's input is full: read its output meanwhile, since it may
+      // be waiting for us to take that before it reads on.
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 0) <= 0) pump(std::chrono::milliseconds(5));
+    } else {
+      return;
+    }
+  }
 }
 
 void PtySession::paste(std::string_view text) {
