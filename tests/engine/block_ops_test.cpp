@@ -10,8 +10,8 @@
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 // Marks [begin, end) as the block (shown unless `shown` is false) and puts
 // the cursor at offset `cursor` for the next run, as a caller can.
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"CopyRightBehindTheBlock", crlf("one two\n"), 4, 7, 7, "^KC", crlf("one twotwo\n"), 7,
              10, 7},
-        Case{"CopyBeforeTheBlock", crlf("one two\n"), 4, 7, 0, "^KC", crlf("twoone two\n"), 0, 3, 0},
+        Case{"CopyBeforeTheBlock", crlf("one two\n"), 4, 7, 0, "^KC", crlf("twoone two\n"), 0, 3,
+             0},
         Case{"CopyToALaterLine", kTwoLines, 0, 2, 5, "^KC", crlf("ab\ncabd\n"), 5, 7, 5},
         Case{"CopyWithTheCursorBeyondTheLineEnd", kTwoLines, 0, 2, 6, "<Right><Right>^KC",
              crlf("ab\ncd  ab\n"), 8, 10, 8},
@@ -140,7 +141,8 @@ TEST(BlockOps, CopyAndMoveRefuseAHiddenOrEmptyBlockAndACursorInsideIt) {
 // Sixty lines "line00" to "line59", eight bytes each.
 std::string numberedLines() {
   std::string t;
-  for (int i = 0; i < 60; ++i) t += "line" + std::string(1, char('0' + i / 10)) + char('0' + i % 10) + "\r\n";
+  for (int i = 0; i < 60; ++i)
+    t += "line" + std::string(1, char('0' + i / 10)) + char('0' + i % 10) + "\r\n";
   return t;
 }
 

@@ -19,7 +19,9 @@ bool marksInText(Workspace& w) {
 }
 
 // Keeps the window's first line on a line start after text moved under it.
-void keepTopLineOnLineStart(Workspace& w) { w.topLine = lineStartOf(w, clampToText(w, w.topLine)); }
+void keepTopLineOnLineStart(Workspace& w) {
+  w.topLine = lineStartOf(w, clampToText(w, w.topLine));
+}
 
 // Opens n bytes at P and copies the block into them; the block's old text is
 // found through the marks, which the opening has moved when the block lies
