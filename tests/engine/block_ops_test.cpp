@@ -43,6 +43,8 @@ struct Case {
   int wantBegin, wantEnd, wantCursor;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CopyAndMove : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CopyAndMove, TextMarksAndCursorAfterwards) {
