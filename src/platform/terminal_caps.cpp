@@ -31,8 +31,13 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   int status = 0;
   // Without a file descriptor terminfo asks nothing of the terminal itself.
   if (setupterm(term, -1, &status) != OK) {
-    error = std::string("kavrin: terminal type \"") + term +
-            "\" is not known to terminfo; set TERM to a known type";
+    error = std::string("kavrin: unknown terminal type \"") + term + "\"; set TERM to a known type";
+    return false;
+  }
+  auto present = [](char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); };
+  if (!present(tigetstr(const_cast<char*>("cup")))) {
+    del_curterm(cur_term);
+    error = std::string("kavrin: terminal type \"") + term + "\" cannot place the cursor";
     return false;
   }
   ColourFacts facts;
@@ -46,7 +51,6 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   caps.backColourErase = flag("bce");
   char* indn = tigetstr(const_cast<char*>("indn"));
   char* rin = tigetstr(const_cast<char*>("rin"));
-  auto present = [](char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); };
   caps.scrollSequences = present(indn) && present(rin);
   del_curterm(cur_term);
   return true;

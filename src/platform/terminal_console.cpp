@@ -81,7 +81,10 @@ class TtyConsole final : public TerminalConsole {
   // Gives the terminal back; async-signal-safe.
   void giveBack();
   // Tells the read loop that the terminal was resized; async-signal-safe.
-  void notifyResize();
+  void notifyResize() { wake('w'); }
+  // Stops the program as a shell's job control asks, giving the terminal
+  // back first and taking it over again when continued; async-signal-safe.
+  void suspend();
   // Installs (or with `install` false, puts back) the signal handlers.
   void handleSignals(bool install);
 
@@ -89,11 +92,17 @@ class TtyConsole final : public TerminalConsole {
   using Clock = std::chrono::steady_clock;
 
   void output(const char* data, size_t size);
+  // Writes one byte into the self-pipe: 'w' resized, 'r' repaint in full.
+  void wake(char why);
+  // Puts the terminal into raw mode and sends the takeover sequence.
+  bool enterRaw();
   // Reads what the terminal has sent, waiting up to timeoutMs (-1: for ever)
   // for it or for a resize; resolves held-back bytes when the time runs out.
   void waitForInput(int timeoutMs);
   void readInput();
   void checkSize();
+  // The terminal has gone away: marks it so and gives it back as far as
+  // possible; readKeystroke then throws TerminalGone.
   void hangUp();
   // Milliseconds left of the decoder's timeout, counted from the last input.
   int timeoutLeft() const;
@@ -103,19 +112,25 @@ class TtyConsole final : public TerminalConsole {
   int inFd_, outFd_;
   std::string* sink_;  // set for a console on a buffer
   int wakeRead_ = -1, wakeWrite_ = -1;
-  termios saved_{};
+  termios saved_{}, raw_{};
   std::atomic<bool> active_{false};
   bool signalsInstalled_ = false;
-  bool repaint_ = true;
   bool gone_ = false;
   Clock::time_point lastInput_ = Clock::now();
   struct sigaction oldWinch_ {};
+  struct sigaction oldTstp_ {};
   struct sigaction oldFatal_[std::size(kFatalSignals)]{};
 };
 
 void onResize(int) {
   int saved = errno;
   if (TtyConsole* c = g_open.load()) c->notifyResize();
+  errno = saved;
+}
+
+void onStop(int) {
+  int saved = errno;
+  if (TtyConsole* c = g_open.load()) c->suspend();
   errno = saved;
 }
 
@@ -156,7 +171,8 @@ bool TtyConsole::takeOver(std::string& error) {
   }
   wakeRead_ = fds[0];
   wakeWrite_ = fds[1];
-  termios raw = saved_;
+  raw_ = saved_;
+  termios& raw = raw_;
   // Every key reaches the program: no flow control (^S ^Q), no signals (^C
   // ^Z ^\), no literal-next (^V), no CR/LF mapping, 8-bit bytes.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP |
@@ -167,16 +183,43 @@ bool TtyConsole::takeOver(std::string& error) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inFd_, TCSADRAIN, &raw) != 0) {
+  if (!enterRaw()) {
     error = std::string("kavrin: cannot set up the terminal: ") + std::strerror(errno);
     g_open = nullptr;
     return false;
   }
-  active_ = true;
   handleSignals(true);
-  output(kTakeOver, sizeof kTakeOver - 1);
   checkSize();
   return true;
+}
+
+bool TtyConsole::enterRaw() {
+  if (tcsetattr(inFd_, TCSADRAIN, &raw_) != 0) return false;
+  active_ = true;
+  writeAll(outFd_, kTakeOver, sizeof kTakeOver - 1);
+  return true;
+}
+
+void TtyConsole::suspend() {
+  giveBack();
+  struct sigaction dfl {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, nullptr);
+  // SIGTSTP is blocked while its handler runs: unblock it so that it stops
+  // the program here, until the shell continues it.
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  struct sigaction again {};
+  sigemptyset(&again.sa_mask);
+  again.sa_handler = onStop;
+  again.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &again, nullptr);
+  tcgetattr(inFd_, &saved_);  // the shell may have changed the modes meanwhile
+  if (enterRaw()) wake('r');
 }
 
 void TtyConsole::handleSignals(bool install) {
@@ -188,20 +231,22 @@ void TtyConsole::handleSignals(bool install) {
     sa.sa_handler = onResize;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &oldWinch_);
+    sa.sa_handler = onStop;
+    sigaction(SIGTSTP, &sa, &oldTstp_);
     sa.sa_handler = onFatal;
     sa.sa_flags = 0;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
       sigaction(kFatalSignals[i], &sa, &oldFatal_[i]);
   } else {
     sigaction(SIGWINCH, &oldWinch_, nullptr);
+    sigaction(SIGTSTP, &oldTstp_, nullptr);
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
       sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
   }
 }
 
-void TtyConsole::notifyResize() {
-  char b = 'w';
-  if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &b, 1);
+void TtyConsole::wake(char why) {
+  if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &why, 1);
 }
 
 void TtyConsole::output(const char* data, size_t size) {
@@ -216,7 +261,6 @@ void TtyConsole::output(const char* data, size_t size) {
 void TtyConsole::setTerminalSize(int cols, int rows) {
   if (cols == renderer_.terminalCols() && rows == renderer_.terminalRows()) return;
   renderer_.setTerminalSize(cols, rows);
-  repaint_ = true;
 }
 
 void TtyConsole::checkSize() {
@@ -226,11 +270,12 @@ void TtyConsole::checkSize() {
 }
 
 void TtyConsole::present() {
-  if (!active_ || (!screen_.dirty() && !repaint_)) return;
+  if (!active_) return;
+  // Always compared in full (a few microseconds): cells written through
+  // PcScreen::at() do not mark the screen dirty.
   std::string out;
   renderer_.render(screen_, out);
   screen_.clearDirty();
-  repaint_ = false;
   output(out.data(), out.size());
 }
 
@@ -255,24 +300,25 @@ void TtyConsole::readInput() {
 void TtyConsole::hangUp() {
   gone_ = true;
   giveBack();
-  throw TerminalGone();
 }
 
 void TtyConsole::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   int r = ::poll(fds, 2, timeoutMs);
   if (r < 0) {
-    if (errno == EINTR) return;
-    hangUp();
+    if (errno != EINTR) hangUp();
+    return;
   }
   if (r == 0) {
     if (timeoutMs >= 0) decoder_.timeout();
     return;
   }
   if (fds[1].revents & POLLIN) {
+    // Several resizes in a row come out as one repaint.
     char drain[64];
-    while (::read(wakeRead_, drain, sizeof drain) > 0) {
-    }
+    ssize_t n;
+    while ((n = ::read(wakeRead_, drain, sizeof drain)) > 0)
+      if (std::memchr(drain, 'r', static_cast<size_t>(n))) renderer_.invalidate();
     checkSize();
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
@@ -282,7 +328,8 @@ bool TtyConsole::keystrokeWaiting() {
   if (decoder_.hasKey()) return true;
   if (sink_ || gone_) return false;
   pollfd p{inFd_, POLLIN, 0};
-  while (!decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) readInput();
+  while (!gone_ && !decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)))
+    readInput();
   if (!decoder_.hasKey() && timeoutLeft() == 0) decoder_.timeout();
   return decoder_.hasKey();
 }
