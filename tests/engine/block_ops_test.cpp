@@ -43,7 +43,9 @@ struct Case {
   int wantBegin, wantEnd, wantCursor;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CopyAndMove : public ::testing::TestWithParam<Case> {};
 
@@ -243,18 +245,20 @@ TEST(BlockOps, DeleteWithTheWindowStartingInsideTheBlockBringsTheWindowToTheCurs
   EXPECT_EQ(f.rows(1, 2), "ne40\nline41");
 }
 
-TEST(BlockOps, CopyWithoutRoomShowsOutOfSpaceAndKeepsTheText) {
-  EditorFixture f;
-  // The text and its final CR take 9 bytes; 5 are left, the block has 6.
-  f.workspaceSize = kTextAreaStart + 1 + 9 + 5;
-  f.load(crlf("abcdef\n"));
-  mark(f, 0, 6, 0);
-  f.console.type("^KC");
-  f.console.then([&] { EXPECT_EQ(f.rows(0, 0), "ERROR: Out of space. Press <ESC>"); });
-  f.run("<Esc>");
-  EXPECT_EQ(f.text(), crlf("abcdef\n"));
-  EXPECT_EQ(f.params().blockBegin, 0);
-  EXPECT_EQ(f.params().blockEnd, 6);
+TEST(BlockOps, CopyAndMoveWithoutRoomShowOutOfSpaceAndKeepTheText) {
+  for (const char* keys : {"^KC", "^KV"}) {
+    EditorFixture f;
+    // The text and its final CR take 9 bytes; 5 are left, the block has 6.
+    f.workspaceSize = kTextAreaStart + 1 + 9 + 5;
+    f.load(crlf("abcdef\n"));
+    mark(f, 0, 6, 0);
+    f.console.type(keys);
+    f.console.then([&] { EXPECT_EQ(f.rows(0, 0), "ERROR: Out of space. Press <ESC>") << keys; });
+    f.run("<Esc>");
+    EXPECT_EQ(f.text(), crlf("abcdef\n")) << keys;
+    EXPECT_EQ(f.params().blockBegin, 0) << keys;
+    EXPECT_EQ(f.params().blockEnd, 6) << keys;
+  }
 }
 
 }  // namespace
