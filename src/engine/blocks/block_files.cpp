@@ -287,6 +287,7 @@ void WriteBlock(Workspace& w) {
       writeZTextUpper(w, w.pathBuffer);
       if (!askYesNo(w)) continue;
     }
+    clearMessageLine(w);
     size_t n = static_cast<size_t>(w.blockEnd() - w.blockBegin());
     const uint8_t* data = &w.at(w.blockBegin());
     WriteResult result;
@@ -304,7 +305,6 @@ void WriteBlock(Workspace& w) {
       showPathMessage(w, "Unable to create ");
       continue;
     }
-    clearMessageLine(w);
     if (result == WriteResult::kDiskFull) {
       printMessageText(w, "Disk full");
       waitEsc(w);
