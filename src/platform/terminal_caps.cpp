@@ -48,10 +48,14 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   const char* nc = std::getenv("NO_COLOR");
   facts.noColor = nc != nullptr && *nc != '\0';
   caps.colour = chooseColourDepth(facts);
-  caps.backColourErase = flag("bce");
+  // tmux erases in the current background colour (its clears take the
+  // current cell's background) although its terminfo entries do not say so.
+  caps.backColourErase = flag("bce") || std::strncmp(term, "tmux", 4) == 0;
   char* indn = tigetstr(const_cast<char*>("indn"));
   char* rin = tigetstr(const_cast<char*>("rin"));
   caps.scrollSequences = present(indn) && present(rin);
+  caps.insertDelete =
+      present(tigetstr(const_cast<char*>("ich"))) && present(tigetstr(const_cast<char*>("dch")));
   del_curterm(cur_term);
   return true;
 }

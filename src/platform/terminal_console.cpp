@@ -69,6 +69,7 @@ class TtyConsole final : public TerminalConsole {
 
   bool keystrokeWaiting() override;
   Keystroke readKeystroke() override;
+  bool waitForKeystroke(int timeoutMs) override;
   void bell() override { output("\a", 1); }
   void present() override;
   void restore() override;
@@ -85,7 +86,8 @@ class TtyConsole final : public TerminalConsole {
   // Stops the program as a shell's job control asks, giving the terminal
   // back first and taking it over again when continued; async-signal-safe.
   void suspend();
-  // Installs (or with `install` false, puts back) the signal handlers.
+  // Installs (or with `install` false, puts back) the signal handlers;
+  // async-signal-safe.
   void handleSignals(bool install);
 
  private:
@@ -146,6 +148,7 @@ void onFatal(int sig) {
 }
 
 TtyConsole::~TtyConsole() {
+  if (active_ && !gone_) present();
   restore();
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
@@ -310,7 +313,7 @@ void TtyConsole::waitForInput(int timeoutMs) {
     return;
   }
   if (r == 0) {
-    if (timeoutMs >= 0) decoder_.timeout();
+    if (timeoutLeft() == 0) decoder_.timeout();
     return;
   }
   if (fds[1].revents & POLLIN) {
@@ -348,8 +351,27 @@ Keystroke TtyConsole::readKeystroke() {
   }
 }
 
+bool TtyConsole::waitForKeystroke(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  present();
+  for (;;) {
+    if (decoder_.hasKey()) return true;
+    present();
+    if (sink_) {
+      decoder_.timeout();
+      if (decoder_.hasKey()) return true;
+      throw KeyScriptExhausted();  // no key would ever come
+    }
+    if (gone_) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return keystrokeWaiting();
+    int wait = static_cast<int>(left.count());
+    int held = timeoutLeft();
+    waitForInput(held >= 0 ? std::min(held, wait) : wait);
+  }
+}
+
 void TtyConsole::restore() {
-  if (active_ && !gone_) present();
   giveBack();
   handleSignals(false);
 }
@@ -372,9 +394,17 @@ void TtyConsole::giveBack() {
     while (len > 0 && n < sizeof buf) buf[n++] = digits[--len];
   };
   put(kGiveBack);
-  // The line below the cursor's row, scrolling the terminal when that is
-  // past its last row.
-  int below = renderer_.cursorTerminalRow() + 1;
+  // The cursor's row when the cursor stands at the start of an empty row (as
+  // after a written line), else the line below it, scrolling the terminal
+  // when that is past its last row: the last lines written stay readable.
+  bool rowFree = screen_.cursorCol() == 0 || renderer_.showingNotice();
+  for (int c = 0; rowFree && c < screen_.cols() && !renderer_.showingNotice(); ++c) {
+    uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
+    rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
+  }
+  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow()
+                                      : screen_.cursorRow() - renderer_.firstRowShown();
+  int below = row + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");
   putNumber((below <= last ? below : last) + 1);

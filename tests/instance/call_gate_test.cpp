@@ -52,7 +52,7 @@ TEST(Run, QueuedKeysComeBeforeTheKeyboard) {
   fx.console.type("c");
   fx.console.type("^K^D");
   EXPECT_EQ(fx.ed.Run("ab"), -1);
-  EXPECT_EQ(fx.text(), "abc\r\n");
+  EXPECT_EQ(fx.text(), "abc");
   EXPECT_EQ(fx.params().pendingKeys[0], 0);  // the queue was consumed
   EXPECT_TRUE(fx.ed.IsModified());
 }

@@ -19,10 +19,10 @@ class FaultyFiles : public platform::PosixFileService {
   // Bytes that writes may still store before the disk is "full" (ENOSPC);
   // negative: no limit.
   long writeBudget = -1;
-  int writeErrno = 0;   // every write fails with this
-  int readErrno = 0;    // every read fails with this
-  int fsyncErrno = 0;   // every fsync fails with this
-  int closeErrno = 0;   // every close closes the descriptor, then reports this
+  int writeErrno = 0;  // every write fails with this
+  int readErrno = 0;   // every read fails with this
+  int fsyncErrno = 0;  // every fsync fails with this
+  int closeErrno = 0;  // every close closes the descriptor, then reports this
   int fchmodErrno = 0;
   int linkErrno = 0;
   // Fails a rename from `from` when it gives an errno.

@@ -33,21 +33,19 @@ TEST_P(NormaliseNameTest, BuildsTheFullName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NormaliseNameTest,
-    ::testing::Values(
-        NameCase{"notes", ".TXT", "@/notes.TXT"},
-        NameCase{"notes.md", ".TXT", "@/notes.md"},
-        NameCase{"notes", "", "@/notes"},
-        // Blanks and the punctuation DOS stopped at are ordinary in Linux names.
-        NameCase{"my notes+v2;[1]=a,b|c", ".TXT", "@/my notes+v2;[1]=a,b|c.TXT"},
-        NameCase{"sub/dir/File.c", ".TXT", "@/sub/dir/File.c"},
-        // Case is kept: upper-casing would open another file.
-        NameCase{"MiXed", "", "@/MiXed"},
-        NameCase{"/abs/path/file", ".TXT", "/abs/path/file.TXT"},
-        // A dot in a directory name is no extension.
-        NameCase{"/abs/dir.x/file", ".TXT", "/abs/dir.x/file.TXT"},
-        // A control character ends the name; the extension still comes.
-        NameCase{"bad\tname", ".TXT", "@/bad.TXT"},
-        NameCase{".profile", ".TXT", "@/.profile"}));
+    ::testing::Values(NameCase{"notes", ".TXT", "@/notes.TXT"},
+                      NameCase{"notes.md", ".TXT", "@/notes.md"}, NameCase{"notes", "", "@/notes"},
+                      // Blanks and the punctuation DOS stopped at are ordinary in Linux names.
+                      NameCase{"my notes+v2;[1]=a,b|c", ".TXT", "@/my notes+v2;[1]=a,b|c.TXT"},
+                      NameCase{"sub/dir/File.c", ".TXT", "@/sub/dir/File.c"},
+                      // Case is kept: upper-casing would open another file.
+                      NameCase{"MiXed", "", "@/MiXed"},
+                      NameCase{"/abs/path/file", ".TXT", "/abs/path/file.TXT"},
+                      // A dot in a directory name is no extension.
+                      NameCase{"/abs/dir.x/file", ".TXT", "/abs/dir.x/file.TXT"},
+                      // A control character ends the name; the extension still comes.
+                      NameCase{"bad\tname", ".TXT", "@/bad.TXT"},
+                      NameCase{".profile", ".TXT", "@/.profile"}));
 
 TEST(NormaliseName, RootDirectoryGetsNoSecondSlash) {
   kavrin::testing::EditorFixture fx;

@@ -115,8 +115,12 @@ TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> notifiedA, notifiedB;
-void notifyA(uint16_t a, uint16_t b) { notifiedA.emplace_back(a, b); }
-void notifyB(uint16_t a, uint16_t b) { notifiedB.emplace_back(a, b); }
+void notifyA(uint16_t a, uint16_t b) {
+  notifiedA.emplace_back(a, b);
+}
+void notifyB(uint16_t a, uint16_t b) {
+  notifiedB.emplace_back(a, b);
+}
 
 TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
   EditorFixture first, second;
@@ -132,6 +136,20 @@ TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
   first.ed.params.keyboardHook(0, 0x20);
   EXPECT_EQ(notifiedA.size(), 1u);
   EXPECT_EQ(notifiedB, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0x20}}));
+}
+
+// The engine's first keyboard poll reports the lock keys as changed, and the
+// report reaches the caller's procedure through the trampoline.
+TEST(Init, EngineReachesTheNotificationProcedureDuringARun) {
+  EditorFixture fx;
+  notifiedA.clear();
+  fx.hook = notifyA;
+  fx.console.setLockKeys(platform::kNumLock);
+  fx.load("text\r\n");
+  EXPECT_EQ(fx.run(""), -1);
+  ASSERT_FALSE(notifiedA.empty());
+  EXPECT_EQ(notifiedA.front().first, 1);
+  EXPECT_EQ(notifiedA.front().second & platform::kNumLock, platform::kNumLock);
 }
 
 }  // namespace

@@ -145,6 +145,20 @@ void MiniTerminal::csi(std::string_view params, char final) {
       if (row_ >= top_ && row_ <= bottom_) scrollDown(row_, bottom_, arg(0, 1));
       col_ = 0;
       break;
+    case '@': {
+      int n = std::min(arg(0, 1), cols_ - col_);
+      auto row = cells_.begin() + row_ * cols_;
+      std::copy_backward(row + col_, row + cols_ - n, row + cols_);
+      std::fill(row + col_, row + col_ + n, blank());
+      break;
+    }
+    case 'P': {
+      int n = std::min(arg(0, 1), cols_ - col_);
+      auto row = cells_.begin() + row_ * cols_;
+      std::copy(row + col_ + n, row + cols_, row + col_);
+      std::fill(row + cols_ - n, row + cols_, blank());
+      break;
+    }
     default:
       errors_.push_back("CSI " + std::string(params) + final);
   }

@@ -1,6 +1,6 @@
 // A small terminal for tests: it carries out the ECMA-48/xterm sequences the
 // screen renderer sends (cursor moves, SGR, erase, scroll region, scrolling,
-// line insert and delete) on a grid, and reports any other sequence, so that
+// line and character insert and delete) on a grid, and reports any other sequence, so that
 // a test can check what a real terminal would show.
 #pragma once
 

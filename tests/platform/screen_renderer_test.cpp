@@ -219,6 +219,29 @@ TEST(ScreenRenderer, FirstScreenTypedCharacterAndScrollAreCheap) {
             << repaint << "\n";
 }
 
+TEST(ScreenRenderer, TypingOrDeletingInsideALineShiftsItOnTheTerminal) {
+  Rig rig(RenderCaps{});
+  drawEditor(rig.screen, 0);
+  rig.render();
+  // Insert mode: "x" goes in at column 2 of row 3 and the rest moves right.
+  Cell* row = &rig.screen.at(0, 3);
+  for (int c = 79; c > 2; --c) row[c] = row[c - 1];
+  row[2] = Cell{'x', 0x0E};
+  rig.screen.setCursor(3, 3);
+  size_t typed = rig.render();
+  expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
+  EXPECT_NE(rig.last.find("\x1b[@"), std::string::npos) << rig.last;
+  EXPECT_LT(typed, 20u) << rig.last;
+  // Delete: the character goes and the rest moves left.
+  for (int c = 2; c < 79; ++c) row[c] = row[c + 1];
+  row[79] = Cell{' ', 0x0E};
+  rig.screen.setCursor(2, 3);
+  size_t deleted = rig.render();
+  expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
+  EXPECT_NE(rig.last.find("\x1b[P"), std::string::npos) << rig.last;
+  EXPECT_LT(deleted, 20u) << rig.last;
+}
+
 TEST(ScreenRenderer, ColoursFollowThePcAttribute) {
   struct {
     ColourDepth depth;
@@ -301,10 +324,14 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
     RenderCaps caps;
     int cols, rows;
   } configs[] = {
-      {{ColourDepth::kSixteen, true, true}, 80, 25}, {{ColourDepth::kSixteen, false, true}, 80, 25},
-      {{ColourDepth::kEight, true, false}, 80, 25},  {{ColourDepth::kNone, false, true}, 80, 25},
-      {{ColourDepth::kDirect, true, true}, 80, 25},  {{ColourDepth::kSixteen, true, true}, 100, 30},
+      {{ColourDepth::kSixteen, true, true}, 80, 25},
+      {{ColourDepth::kSixteen, false, true}, 80, 25},
+      {{ColourDepth::kEight, true, false}, 80, 25},
+      {{ColourDepth::kNone, false, true}, 80, 25},
+      {{ColourDepth::kDirect, true, true}, 80, 25},
+      {{ColourDepth::kSixteen, true, true}, 100, 30},
       {{ColourDepth::kNone, true, false}, 90, 24},
+      {{ColourDepth::kSixteen, true, true, false}, 80, 25},
   };
   const uint8_t attrs[] = {0x07, 0x0E, 0x1E, 0x70, 0x0F, 0x03, 0x8F, 0x00, 0x77, 0x4F};
   const uint8_t chars[] = {' ', ' ', ' ', 'a', 'Z', '{', 0x00, 0xFF, 0xC9, 0x01, 0xB1, 0xE1};
@@ -318,7 +345,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
     for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
       int changes = 1 + pick(6);
       for (int i = 0; i < changes; ++i) {
-        switch (pick(6)) {
+        switch (pick(7)) {
           case 0:
           case 1: {  // a run of cells in one attribute
             int row = pick(25), col = pick(80), len = 1 + pick(30);
@@ -344,6 +371,18 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
           case 4:
             rig.screen.setCursor(pick(80), pick(25));
             break;
+          case 6: {  // characters inserted into or deleted from a row
+            int row = pick(25), col = pick(80), k = 1 + pick(3);
+            Cell* r = &rig.screen.at(0, row);
+            if (pick(2)) {
+              for (int c = 79; c >= col + k; --c) r[c] = r[c - k];
+              for (int c = col; c < col + k && c < 80; ++c) r[c] = Cell{'i', attrs[pick(3)]};
+            } else {
+              for (int c = col; c + k < 80; ++c) r[c] = r[c + k];
+              for (int c = std::max(col, 80 - k); c < 80; ++c) r[c] = Cell{' ', r[c].attr};
+            }
+            break;
+          }
           case 5: {  // a whole row, as the window draws it
             int row = pick(25);
             uint8_t attr = attrs[pick(std::size(attrs))];

@@ -39,6 +39,11 @@ TEST(TerminalCaps, ProbesTerminfo) {
   EXPECT_TRUE(caps.backColourErase);
   EXPECT_TRUE(caps.scrollSequences);
 
+  ASSERT_TRUE(probeTerminal("tmux-256color", caps, error)) << error;
+  EXPECT_TRUE(caps.backColourErase);
+  ASSERT_TRUE(probeTerminal("screen", caps, error)) << error;
+  EXPECT_FALSE(caps.backColourErase);
+
   ASSERT_TRUE(probeTerminal("linux", caps, error)) << error;
   EXPECT_EQ(caps.colour, ColourDepth::kEight);
   EXPECT_FALSE(caps.scrollSequences);  // the Linux console has no SU/SD

@@ -47,6 +47,17 @@ TEST(TerminalConsole, ScreenIsSentWhenTheProgramWaitsForAKey) {
   EXPECT_EQ(out.size(), sent) << "an unchanged screen is not sent again";
 }
 
+TEST(TerminalConsole, WaitingForAKeyShowsTheScreenAndTakesNothing) {
+  std::string out;
+  auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
+  c->screen().at(0, 0) = Cell{'W', 0x07};
+  c->injectInput("k");
+  EXPECT_TRUE(c->waitForKeystroke(50));
+  EXPECT_TRUE(contains(out, "W"));
+  EXPECT_EQ(c->readKeystroke(), (Keystroke{'k', 0}));
+  EXPECT_THROW(c->waitForKeystroke(50), KeyScriptExhausted);
+}
+
 TEST(TerminalConsole, LoneEscIsDeliveredWhenNoMoreBytesCome) {
   std::string out;
   auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
@@ -60,7 +71,7 @@ TEST(TerminalConsole, RestoreLeavesTheCursorBelowTheLastLineOnce) {
   c->screen().setCursor(0, 24);
   c->screen().at(0, 24) = Cell{'Z', 0x07};
   c->restore();
-  EXPECT_TRUE(contains(out, "Z")) << "the last screen is shown first";
+  EXPECT_FALSE(contains(out, "Z")) << "restore draws nothing";
   // Colours, region, autowrap, paste, cursor; then row 25 and a new line.
   EXPECT_TRUE(contains(out, "\x1b[m\x1b[r\x1b[?7h\x1b[?2004l\x1b[?25h\x1b[25H\n")) << out;
   size_t sent = out.size();
@@ -73,6 +84,15 @@ TEST(TerminalConsole, RestoreLeavesTheCursorBelowTheLastLineOnce) {
   t->screen().setCursor(5, 10);
   t->restore();
   EXPECT_TRUE(tall.ends_with("\x1b[12H")) << tall;
+
+  // After a written line the cursor is at the start of an empty row: it stays.
+  std::string after;
+  auto a = TerminalConsole::openOnBuffer(after, RenderCaps{});
+  a->screen().at(0, 23) = Cell{'Z', 0x07};
+  a->screen().setCursor(0, 24);
+  a.reset();
+  EXPECT_TRUE(contains(after, "Z")) << "closing presents first";
+  EXPECT_TRUE(after.ends_with("\x1b[25H")) << after;
 }
 
 // Reads from fd into `out` until `want` shows up; false when the child
