@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"WordRightFromTheEndToTheNextLine", "abc def\nghi", "^F^F", {"<C-Right>", "^F"}, 1, 0},
         Move{"WordRightOverDelimitersAndBlanks", "ab, (cd", "", {"<C-Right>", "^F"}, 0, 5},
         Move{"WordRightOverTabFiller", "ab\tcd", "", {"<C-Right>", "^F"}, 0, 8},
-        Move{"WordRightPassesLinesWithoutWords", "ab\n   \n,;\n  cd", "<End>", {"^F"}, 3, 2},
+        Move{"WordRightPassesLinesWithoutWords", "ab\n   \n,;\n  cd", "<End>", {"^F"}, 3, 2,
+             "ab\n\n,;\n  cd"},  // the blank line passed is stored empty
         Move{"WordRightFromBeyondTheEndOfTheLastLine", "ab", "<End><Right>", {"^F"}, 0, 3},
         Move{"WordRightOntoAnEmptyLastLine", "ab\n\n", "<End>", {"^F"}, 2, 0},
         Move{"WordRightWithinTheLastWordOfTheLastLine", "ab cdef", "^F^D", {"^F"}, 0, 7},

@@ -37,12 +37,16 @@ TEST_P(ViewMoves, CursorAndViewEndWhereExpectedAndEveryRowIsRight) {
     std::vector<std::string> lines = probe::splitLines(text);
     f.load(text);
     Where at;
+    int screenRow = -1;
     f.console.type(m.setup + key);
     probe::record(f, at);
-    f.console.then([&] { probe::expectView(f, lines, static_cast<size_t>(at.top), key); });
+    f.console.then([&] {
+      screenRow = f.cursorRow();
+      probe::expectView(f, lines, static_cast<size_t>(at.top), key);
+    });
     f.run("");
     EXPECT_EQ(at, m.want) << "key " << key;
-    EXPECT_EQ(f.cursorRow(), m.want.row) << "key " << key;  // the screen cursor
+    EXPECT_EQ(screenRow, m.want.row) << "key " << key;  // the screen cursor
     EXPECT_EQ(f.text(), text);
   }
 }
@@ -84,6 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
         // A line above the top line becomes the top line.
         ViewMove{"GotoPrevPosBackFromTheEnd", 60, "^X^D^Q^C", {"^Q^P"}, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ScrollUp stores the line it scrolls in at the top; when that line loses
+// trailing blanks, the lines below it move, and the cursor must still come
+// back to its own line. The run starts on line 30, so no line above the
+// view has been visited (and stored) before.
+TEST(ScrollUp, FindsTheCursorLineAfterTheLineAboveLostItsTrailingBlanks) {
+  EditorFixture f;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    lines.push_back("L" + std::to_string(10 + i) + "   ");
+    text += lines.back() + "\r\n";
+  }
+  f.load(text);
+  f.params().cursorOffset = static_cast<uint16_t>(30 * lines[0].size() + 60);  // line 30
+  Where start, at;
+  probe::record(f, start);
+  f.console.type("^W");
+  probe::record(f, at);
+  f.run("");
+  EXPECT_EQ(start, (Where{30, 0, 22, 9}));
+  EXPECT_EQ(at, (Where{29, 0, 22, 8}));  // the lowest cursor row: one line up
+  // The lines visited lose their trailing blanks; nothing else changes.
+  std::string want;
+  for (int i = 0; i < 40; ++i) {
+    std::string l = lines[static_cast<size_t>(i)];
+    if (i == 8 || i == 29 || i == 30) l.resize(3);
+    want += l + "\r\n";
+  }
+  EXPECT_EQ(f.text(), want);
+}
 
 // A text filling the text area, with lines of many lengths and TABs, paged
 // through with every paging and line key. After each step (or burst of steps,
