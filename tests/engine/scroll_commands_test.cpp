@@ -19,13 +19,15 @@ using testing::EditorFixture;
 
 struct ViewMove {
   const char* name;
-  int lines;                      // numbered lines L00, L01, ...
+  int lines;  // numbered lines L00, L01, ...
   std::string setup;
   std::vector<std::string> keys;  // the command, once per default key
   Where want;                     // line, column, cursor row, top line
 };
 
-std::ostream& operator<<(std::ostream& o, const ViewMove& m) { return o << m.name; }
+std::ostream& operator<<(std::ostream& o, const ViewMove& m) {
+  return o << m.name;
+}
 
 class ViewMoves : public ::testing::TestWithParam<ViewMove> {};
 
@@ -68,20 +70,29 @@ INSTANTIATE_TEST_SUITE_P(
         ViewMove{"ScrollUpOnTheLowestCursorRow", 60, "<PgDn>^Q^X", {"^W"}, {42, 0, 22, 21}},
         // Paging moves view and cursor by 22 lines, each stopping at an end.
         ViewMove{"PageDown", 60, "^X^X^X^D", {"<PgDn>", "^C"}, {25, 1, 4, 22}},
-        ViewMove{"PageDownNearTheEndLeavesTheLastLineOnRow1", 40, "<PgDn>", {"<PgDn>", "^C"},
+        ViewMove{"PageDownNearTheEndLeavesTheLastLineOnRow1",
+                 40,
+                 "<PgDn>",
+                 {"<PgDn>", "^C"},
                  {39, 0, 1, 39}},
         ViewMove{"PageDownInAShortText", 5, "^X", {"<PgDn>", "^C"}, {4, 0, 1, 4}},
         ViewMove{"PageUp", 60, "<PgDn><PgDn>^X", {"<PgUp>", "^R"}, {23, 0, 2, 22}},
         ViewMove{"PageUpNearTheStart", 60, "^Q^X^X^X", {"<PgUp>", "^R"}, {1, 0, 2, 0}},
         ViewMove{"PageUpAtTheStart", 60, "^X", {"<PgUp>", "^R"}, {0, 0, 1, 0}},
         // One-line steps across the edges of the cursor rows.
-        ViewMove{"LineDownFromTheLowestCursorRowScrollsOneLine", 40, "^Q^X^D", {"<Down>", "^X"},
+        ViewMove{"LineDownFromTheLowestCursorRowScrollsOneLine",
+                 40,
+                 "^Q^X^D",
+                 {"<Down>", "^X"},
                  {22, 1, 22, 1}},
         ViewMove{"LineUpFromRow1ScrollsOneLine", 40, "<PgDn>", {"<Up>", "^E"}, {21, 0, 1, 21}},
         ViewMove{"WordRightOntoTheBottomRowScrolls", 40, "^Q^X<End>", {"^F"}, {22, 0, 22, 1}},
         ViewMove{"WordLeftAboveTheTopScrolls", 40, "<PgDn>", {"^A"}, {21, 3, 1, 21}},
         ViewMove{"WindowTopOnTheTopLine", 40, "^D", {"<C-Home>", "^Q^E"}, {0, 1, 1, 0}},
-        ViewMove{"WindowBottomWithTheTextEndingEarlier", 40, "<PgDn>", {"<C-End>", "^Q^X"},
+        ViewMove{"WindowBottomWithTheTextEndingEarlier",
+                 40,
+                 "<PgDn>",
+                 {"<C-End>", "^Q^X"},
                  {39, 0, 18, 22}},
         ViewMove{"FileStartFromFarDown", 60, "<PgDn><PgDn>^X", {"<C-PgUp>", "^Q^R"}, {0, 0, 1, 0}},
         ViewMove{"FileEndFromTheTop", 60, "", {"<C-PgDn>", "^Q^C"}, {59, 3, 22, 38}},
@@ -168,10 +179,14 @@ TEST(Paging, AFullTextPagedThroughDrawsEveryRowRight) {
   };
   auto keyFor = [](char step, int i) -> std::string {
     switch (step) {
-      case 'N': return i % 2 ? "<PgDn>" : "^C";
-      case 'P': return i % 2 ? "<PgUp>" : "^R";
-      case 'D': return i % 2 ? "<Down>" : "^X";
-      default: return i % 2 ? "<Up>" : "^E";
+      case 'N':
+        return i % 2 ? "<PgDn>" : "^C";
+      case 'P':
+        return i % 2 ? "<PgUp>" : "^R";
+      case 'D':
+        return i % 2 ? "<Down>" : "^X";
+      default:
+        return i % 2 ? "<Up>" : "^E";
     }
   };
   int checks = 0;
@@ -191,7 +206,7 @@ TEST(Paging, AFullTextPagedThroughDrawsEveryRowRight) {
   for (int i = 0; i < 50; ++i) groups.push_back("N");  // to the end, one page at a time
   for (int i = 0; i < 10; ++i) groups.push_back("P");
   for (int i = 0; i < 30; ++i) groups.push_back("D");  // across the bottom row
-  groups.push_back(std::string(25, 'U'));               // a burst, back across the top
+  groups.push_back(std::string(25, 'U'));              // a burst, back across the top
   groups.push_back("NDDNU");
   groups.push_back("DDDDDDDDDDDDDDDDDDDDDDDDDD");
   for (int i = 0; i < 12; ++i) groups.push_back("PPPP");  // back to the start

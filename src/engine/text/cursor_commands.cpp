@@ -16,7 +16,9 @@ constexpr uint8_t kFiller = 0x00;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
 // A page: as many lines as there are cursor rows.
-int pageLines(const Workspace& w) { return w.winRows - 1; }
+int pageLines(const Workspace& w) {
+  return w.winRows - 1;
+}
 
 // Goes `count` lines down (or up) from `from`, stopping on the last (first)
 // line of the text. `lastFound` tells whether the last step found a line.
