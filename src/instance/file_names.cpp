@@ -45,8 +45,8 @@ std::string BackupName(std::string_view name) {
   size_t dot = base.rfind('.');
   // Dots that begin the base name (".profile") mark a hidden file, not an
   // extension.
-  bool hasExtension =
-      dot != std::string_view::npos && base.substr(0, dot).find_first_not_of('.') != std::string_view::npos;
+  bool hasExtension = dot != std::string_view::npos &&
+                      base.substr(0, dot).find_first_not_of('.') != std::string_view::npos;
   if (!hasExtension) return std::string(name) + ".BAK";
   size_t keep = name.size() - base.size() + dot + 1;
   return std::string(name.substr(0, keep)) + "BAK";

@@ -97,8 +97,8 @@ int createTemporary(FileService& fs, const std::string& dir, mode_t mode, std::s
 // in the same directory, which is flushed, given the old file's owner and
 // mode and only then renamed over the name. The backup is a second name
 // (a hard link) for the old file, so the name never stands empty.
-SaveResult replaceFile(FileService& fs, const std::string& path, const uint8_t* data,
-                       size_t count, bool makeBackup) {
+SaveResult replaceFile(FileService& fs, const std::string& path, const uint8_t* data, size_t count,
+                       bool makeBackup) {
   std::string target = resolveLinks(fs, path);
   struct stat old;
   bool exists = fs.stat(target, old) == 0;
