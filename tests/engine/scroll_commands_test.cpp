@@ -131,6 +131,24 @@ TEST(ScrollUp, FindsTheCursorLineAfterTheLineAboveLostItsTrailingBlanks) {
   EXPECT_EQ(f.text(), want);
 }
 
+// Paging leaves the new line to be loaded by the command loop; the cursor
+// must still not rest inside a TAB's filler when the next key comes.
+TEST(Paging, TheCursorDoesNotRestOnTabFillerOfTheNewLine) {
+  for (const char* key : {"<PgDn>", "<PgUp>"}) {
+    EditorFixture f;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += (i == 22 ? "\tx" : "abcd") + std::string("\r\n");
+    f.load(text);
+    if (std::string(key) == "<PgUp>") f.params().cursorOffset = 43 * 6 + 4;  // line 44
+    Where at;
+    f.console.type(std::string("^D^D^D") + key);
+    probe::record(f, at);
+    f.run("");
+    EXPECT_EQ(at.line, 22) << key;
+    EXPECT_EQ(at.col, 8) << key;
+  }
+}
+
 // A text filling the text area, with lines of many lengths and TABs, paged
 // through with every paging and line key. After each step (or burst of steps,
 // so that the deferred refresh is interrupted) every row must show what a

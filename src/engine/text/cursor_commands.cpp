@@ -182,6 +182,9 @@ void PageDown(Workspace& w) {
   w.lineStart = linesDown(w, w.lineStart, pageLines(w));
   trackLine(w);
   markAllRows(w);
+  // Loaded here, not left to the command loop, so that the loop's step off
+  // TAB filler looks at the new line.
+  ensureLineLoaded(w);
 }
 
 void PageUp(Workspace& w) {
@@ -190,6 +193,7 @@ void PageUp(Workspace& w) {
   w.lineStart = linesUp(w, w.lineStart, pageLines(w));
   trackLine(w);
   markAllRows(w);
+  ensureLineLoaded(w);
 }
 
 void LineStart(Workspace& w) {
