@@ -38,6 +38,20 @@ void openColumn(Workspace& w, LineCol q) {
   w.lineBuffer[kLineUsable] = ' ';
 }
 
+// True when columns before E hold a CR or a NUL that is not a TAB's filler.
+bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
+  for (LineCol q = 0; q < E; ++q) {
+    uint8_t b = w.lineBuffer[q];
+    if (b == kCR) return true;
+    if (b == kTAB) {
+      q += 7 - (q % 8);
+    } else if (b == kFiller) {
+      return true;
+    }
+  }
+  return false;
+}
+
 enum class LoadEnd { kFits, kOverLong };
 
 // Fills the LineBuffer from the text at lineStart; stops when the 250
@@ -148,6 +162,10 @@ void storeLineTo(Workspace& w, LineCol E) {
     if (w.lineBuffer[q] != kFiller) ++n;
   if (n != w.lineTextLen) resizeText(w, w.lineStart, n - w.lineTextLen);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  // A CR or a NUL typed into the line is shown differently from the text
+  // (the CR hides the rest of the line, the NUL is dropped): the row must be
+  // drawn again from the text once the cursor has left it.
+  if (showsDifferentlyFromText(w, E)) w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= E; ++q) {
     if (q == w.lineBlockBegin) w.blockBegin() = out;
