@@ -1,5 +1,5 @@
-// The program's main body: name check, usage, help line, the editor run and
-// the exit dialogue.
+// The program's main body: name check, usage, then the editor on the real
+// terminal, giving the terminal back on every way out.
 #pragma once
 
 namespace kavrin::frontend {

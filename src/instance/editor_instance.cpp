@@ -1,19 +1,109 @@
 #include "instance/editor_instance.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "instance/call_gate.h"
+
 namespace kavrin::instance {
 
-// Placeholder bodies until the instance layer is written.
-struct EditorInstance::Blocks {};
-uint16_t EditorInstance::Init(uint16_t, uint8_t, uint8_t, uint8_t, uint8_t, bool, uint16_t,
-                              std::string_view, const uint8_t*, KeyboardHook) { return 1; }
-uint16_t EditorInstance::Load(std::string_view) { return 2; }
-void EditorInstance::Reset() {}
-int16_t EditorInstance::Run(std::string_view) { return -1; }
-bool EditorInstance::IsModified() const { return false; }
-uint16_t EditorInstance::Save(bool) { return 1; }
-engine::Workspace& EditorInstance::workspace() { return *reinterpret_cast<engine::Workspace*>(params.workspaceBase); }
-std::string NormaliseName(std::string_view name) { return std::string(name); }
-std::string BackupName(std::string_view name) { return std::string(name); }
-uint16_t CallEngine(EditorInstance&, engine::EngineEntry) { return 0; }
+// Everything Init allocates for one instance. The workspace lies inside
+// `raw` at its first 16-byte boundary; the small blocks are referenced from
+// EngineParams and SetupParams and live as long as the instance.
+struct EditorInstance::Blocks {
+  std::unique_ptr<uint8_t[]> raw;
+  char fileName[kFileNameSize] = {};
+  uint8_t pendingKeys[kPendingKeysSize] = {};
+  uint8_t errorList[kErrorListSize] = {};
+  engine::SetupParams setup{};
+  engine::ScreenParams screen{};
+  char defaultExt[kDefaultExtMax + 1] = {};
+};
+
+uint16_t EditorInstance::Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                              bool snow, uint16_t flags, std::string_view extension,
+                              const uint8_t* exitKeys, KeyboardHook hook) {
+  std::string_view ext = extension.substr(0, kDefaultExtMax);
+  params.workspaceSize = size;
+  // The state record and a text area of at least the run start's line break
+  // must fit, or the engine would write outside the block.
+  if (size <= engine::kTextAreaStart) return 1;
+
+  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size + 15 + kWorkspaceSpare]());
+  if (!raw) return 1;
+  auto blocks = std::make_shared<Blocks>();
+  uintptr_t start = reinterpret_cast<uintptr_t>(raw.get());
+  uint8_t* base = raw.get() + ((16 - start % 16) % 16);
+  blocks->raw = std::move(raw);
+
+  params.workspaceBase = base;
+  params.winLeft = static_cast<uint8_t>(x1 - 1);
+  params.winTop = static_cast<uint8_t>(y1 - 1);
+  params.winRight = static_cast<uint8_t>(x2 - 1);
+  params.winBottom = static_cast<uint8_t>(y2 - 1);
+  params.modeFlags = flags;
+  params.fileName = blocks->fileName;
+  params.pendingKeys = blocks->pendingKeys;
+  params.errorList = blocks->errorList;
+  params.errorTextSource = nullptr;
+  params.keyboardHook = hook ? installKeyboardNotification(hook) : nullptr;
+  params.textStart = 0;
+  params.textBase = nullptr;
+  params.spaceEnd = 0;
+
+  engine::SetupParams& setup = blocks->setup;
+  setup.reserved[0] = 0x04;
+  setup.reserved[1] = 0x00;
+  setup.reserved[2] = 0x41;
+  setup.delayFactor = 5;
+  setup.screenParams = &blocks->screen;
+  setup.installArea = nullptr;
+  std::memcpy(blocks->defaultExt, ext.data(), ext.size());
+  blocks->defaultExt[ext.size()] = '\0';
+  setup.defaultExt = blocks->defaultExt;
+
+  engine::ScreenParams& screen = blocks->screen;
+  screen.reserved = 1;
+  screen.outLeft = 0;
+  screen.outTop = 0;
+  screen.outRight = 79;
+  screen.outBottom = 24;
+  screen.requestedVideoMode = 0xFF;
+  screen.snowCheck = snow ? 0xFF : 0x00;
+  screen.monoSet = kMonoSet;
+  screen.bwSet = kBwSet;
+  screen.colourSet = kColourSet;
+
+  params.setupParams = &blocks->setup;
+  params.exitKeys = exitKeys;
+  params.textEnd = 0;
+  params.cursorOffset = 0;
+  params.blockBegin = 0;
+  params.blockEnd = 0;
+  params.modified = 0;
+  blocks_ = std::move(blocks);
+
+  CallEngine(*this, engine::EngineEntry::Init);
+  return 0;
+}
+
+void EditorInstance::Reset() {
+  CallEngine(*this, engine::EngineEntry::Reset);
+}
+
+int16_t EditorInstance::Run(std::string_view keys) {
+  size_t n = std::min(keys.size(), kPendingKeysSize - 1);
+  if (n > 0) std::memcpy(params.pendingKeys, keys.data(), n);
+  return static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
+}
+
+bool EditorInstance::IsModified() const {
+  return params.modified & 1;
+}
+
+engine::Workspace& EditorInstance::workspace() {
+  return *reinterpret_cast<engine::Workspace*>(params.workspaceBase);
+}
 
 }  // namespace kavrin::instance

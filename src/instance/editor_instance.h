@@ -2,6 +2,7 @@
 // the engine entries through the call gate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,30 +21,63 @@ inline constexpr engine::ColourSet kMonoSet{0x0F, 0x07, 0x07, 0x70};
 inline constexpr engine::ColourSet kBwSet{0x0F, 0x07, 0x07, 0x70};
 inline constexpr engine::ColourSet kColourSet{0x0E, 0x07, 0x03, 0x1E};
 
+// Bytes of the file-name buffer, the NUL included: room for a Linux path of
+// PATH_MAX characters rather than the 71 a DOS path needed.
+inline constexpr size_t kFileNameSize = 4096;
+// Bytes of the pending-key queue and of the empty error list Init provides.
+inline constexpr size_t kPendingKeysSize = 256;
+inline constexpr size_t kErrorListSize = 8;
+// Longest default extension kept (the 8-byte block holds it and its NUL).
+inline constexpr size_t kDefaultExtMax = 7;
+// Spare bytes kept after the workspace: the run start appends a line feed one
+// byte past a text that fills the text area.
+inline constexpr size_t kWorkspaceSpare = 2;
+
+// Results of Load.
+enum LoadResult : uint16_t {
+  kLoaded = 0,
+  kNewFile = 1,     // no such file: the text starts empty
+  kTooLarge = 2,    // the file is larger than the text area
+  kUnreadable = 3,  // the file exists but cannot be read, or its name is too long
+};
+// Results of Save.
+enum SaveResult : uint16_t {
+  kSaved = 0,
+  kCannotCreate = 1,  // no new file could be made under (or beside) the name
+  kWriteFailed = 2,   // the write was short or failed (a full disk, say)
+  kFinishFailed = 3,  // flushing, closing or putting the file in place failed
+};
+
 class EditorInstance {
  public:
   // The record that travels into and out of the engine on every call.
   EngineParams params{};
 
   // Set-up: workspace of `size` bytes, window (x1,y1)-(x2,y2) one-based and
-  // inclusive, the snow flag, initial ModeFlags, the default extension, the
-  // caller's ExitKeyTable (first byte 0: empty) and the keyboard notification
-  // procedure (or null). 0 on success, 1 when the memory cannot be had.
+  // inclusive, the snow flag, initial ModeFlags, the default extension (at
+  // most 7 characters are kept), the caller's ExitKeyTable (first byte 0:
+  // empty) and the keyboard notification procedure (or null). 0 on success,
+  // 1 when the memory cannot be had or `size` cannot hold the engine's state.
   uint16_t Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, bool snow,
                 uint16_t flags, std::string_view extension, const uint8_t* exitKeys,
                 KeyboardHook hook);
-  // 0 loaded; 1 no such file (the text starts empty); 2 or more: the file is
-  // larger than the text area (2) or exists but cannot be read (3).
+  // Normalises the name into fileName and reads the file into the text area.
+  // A LoadResult: 0 loaded; 1 no such file (the text starts empty); 2 the file
+  // is larger than the text area; 3 it exists but cannot be read.
   uint16_t Load(std::string_view name);
   void Reset();
   // Queues the keys (at most 255) and runs the engine; -1 after Quit, else the
   // index of the exit key that ended the run.
   int16_t Run(std::string_view keys);
   bool IsModified() const;
-  // 0 saved; 1 cannot create; 2 short or failed write; 3 close failed.
+  // Writes the text and the byte at textEnd under fileName, keeping the old
+  // file as the .BAK copy when asked. A SaveResult; on failure the old file's
+  // bytes are intact and modified stays set.
   uint16_t Save(bool makeBackup);
 
   engine::Workspace& workspace();
+  // The first text byte, as the caller reaches it between calls.
+  uint8_t* text() { return params.textBase + params.textStart; }
 
  private:
   struct Blocks;
@@ -52,14 +86,18 @@ class EditorInstance {
 };
 
 // The full name: the current directory, "/" and the name as typed (a name
-// starting with "/" is taken as it is); the default extension is added to a
-// base name without a dot. Case is kept.
+// starting with "/" is taken as it is), up to its first control character;
+// the default extension of the workspace entered last is added when the base
+// name has no dot. Case is kept.
 std::string NormaliseName(std::string_view name);
-// The name with its extension replaced by BAK, or ".BAK" appended.
+// The name with its extension replaced by BAK, or ".BAK" appended when the
+// base name has none (a dot that begins the base name starts no extension).
 std::string BackupName(std::string_view name);
 
 // Carries the caller's record into the workspace, rebased, runs the entry and
 // carries it back.
 uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry);
+// The workspace the gate entered last, or null before the first call.
+engine::Workspace* lastEnteredWorkspace();
 
 }  // namespace kavrin::instance

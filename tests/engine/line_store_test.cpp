@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/display/window.h"
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
 
@@ -14,6 +15,14 @@ namespace {
 
 using testing::EditorFixture;
 using testing::crlf;
+
+// Puts the cursor on column `col` of the current line, as a command would.
+void toColumn(EditorFixture& f, int col) {
+  f.console.then([&f, col] {
+    f.ws().cursorPtr = col;
+    trackColumn(f.ws(), col);
+  });
+}
 
 // Visits line `n` (0-based) through gotoTextPos, as a command would.
 void visitLine(EditorFixture& f, int n) {
@@ -45,9 +54,7 @@ TEST(LineStore, StoringTrimsBlanksKeepsTabsDropsNulsAndMendsBareLineFeeds) {
 TEST(LineStore, TypingInsertsAndOverwritesAndFillsTheGapWithBlanks) {
   EditorFixture f;
   f.load("abc\r\n");
-  f.console.then([&f] {
-    f.ws().cursorPtr = 1;
-  });
+  toColumn(f, 1);
   f.run("XY");
   EXPECT_EQ(f.text(), "aXYbc\r\n");
   EXPECT_EQ(f.params().modified & 1, 1);
@@ -59,7 +66,7 @@ TEST(LineStore, TypingInsertsAndOverwritesAndFillsTheGapWithBlanks) {
 
   EditorFixture h;
   h.load("abcde\r\n");
-  h.console.then([&h] { h.ws().cursorPtr = 20; });
+  toColumn(h, 20);
   h.run("x");
   EXPECT_EQ(h.text(), "abcde" + std::string(15, ' ') + "x\r\n");
 }
@@ -67,7 +74,7 @@ TEST(LineStore, TypingInsertsAndOverwritesAndFillsTheGapWithBlanks) {
 TEST(LineStore, TypingBeforeATabKeepsTheTextAfterItInPlace) {
   EditorFixture f;
   f.load("a\tb\r\n");
-  f.console.then([&f] { f.ws().cursorPtr = 1; });
+  toColumn(f, 1);
   f.console.type("XY");
   f.console.then([&f] { EXPECT_EQ(f.row(1).substr(0, 10), "aXY     b "); });
   f.run("");
@@ -77,7 +84,7 @@ TEST(LineStore, TypingBeforeATabKeepsTheTextAfterItInPlace) {
 TEST(LineStore, TheLastColumnsRefuseTypingWithABell) {
   EditorFixture f;
   f.load(std::string(247, 'a') + "\r\n");
-  f.console.then([&f] { f.ws().cursorPtr = 247; });
+  toColumn(f, 247);
   f.run("bc");
   EXPECT_EQ(f.text(), std::string(247, 'a') + "b\r\n");
   EXPECT_EQ(f.console.bells(), 1);

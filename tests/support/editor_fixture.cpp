@@ -26,8 +26,8 @@ EditorFixture::~EditorFixture() {
 }
 
 void EditorFixture::init(uint16_t modeFlags) {
-  ASSERT_EQ(ed.Init(workspaceSize, winX1, winY1, winX2, winY2, false, modeFlags, extension, exitKeys,
-                    hook),
+  ASSERT_EQ(ed.Init(workspaceSize, winX1, winY1, winX2, winY2, false, modeFlags, extension,
+                    exitKeys, hook),
             0);
 }
 
@@ -55,7 +55,9 @@ std::string EditorFixture::text() {
   return std::string(t, ed.params.textEnd);
 }
 
-std::string EditorFixture::row(int r) const { return console.screen().rowText(r); }
+std::string EditorFixture::row(int r) const {
+  return console.screen().rowText(r);
+}
 
 std::string EditorFixture::rows(int first, int last) const {
   std::string out;
@@ -68,7 +70,9 @@ std::string EditorFixture::rows(int first, int last) const {
   return out;
 }
 
-const platform::Cell& EditorFixture::cell(int col, int r) const { return console.screen().at(col, r); }
+const platform::Cell& EditorFixture::cell(int col, int r) const {
+  return console.screen().at(col, r);
+}
 
 int EditorFixture::cursorOffset() {
   engine::Workspace& w = ws();

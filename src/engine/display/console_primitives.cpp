@@ -19,14 +19,20 @@ constexpr uint8_t kLockBits = platform::kScrollLock | platform::kNumLock | platf
 // wants to hear about the lock keys.
 constexpr int kHookPollMs = 50;
 
-platform::PcScreen& screen() { return platform::console().screen(); }
+platform::PcScreen& screen() {
+  return platform::console().screen();
+}
 
 uint8_t attrOf(const ColourSet& set, AttrIndex index) {
   switch (index) {
-    case kNormal: return set.normalAttr;
-    case kStatus: return set.statusAttr;
-    case kBlock: return set.blockAttr;
-    case kMessage: return set.messageAttr;
+    case kNormal:
+      return set.normalAttr;
+    case kStatus:
+      return set.statusAttr;
+    case kBlock:
+      return set.blockAttr;
+    case kMessage:
+      return set.messageAttr;
   }
   return set.normalAttr;
 }
@@ -41,12 +47,18 @@ struct ModeChoice {
 
 ModeChoice chooseMode(uint8_t mode) {
   switch (mode) {
-    case 7: return {7, 79, &ScreenParams::monoSet};
-    case 2: return {2, 79, &ScreenParams::bwSet};
-    case 3: return {3, 79, &ScreenParams::colourSet};
-    case 1: return {1, 39, &ScreenParams::colourSet};
-    case 0: return {0, 39, &ScreenParams::bwSet};
-    default: return {3, 79, &ScreenParams::colourSet};  // graphics and unknown modes
+    case 7:
+      return {7, 79, &ScreenParams::monoSet};
+    case 2:
+      return {2, 79, &ScreenParams::bwSet};
+    case 3:
+      return {3, 79, &ScreenParams::colourSet};
+    case 1:
+      return {1, 39, &ScreenParams::colourSet};
+    case 0:
+      return {0, 39, &ScreenParams::bwSet};
+    default:
+      return {3, 79, &ScreenParams::colourSet};  // graphics and unknown modes
   }
 }
 
@@ -103,7 +115,9 @@ void selectAttr(Workspace& w, AttrIndex index) {
   w.currentAttr = attrOf(w.activeColourSet, index);
 }
 
-void setCursor(Workspace& w, int col, int row) { screen().setCursor(w.outLeft + col, w.outTop + row); }
+void setCursor(Workspace& w, int col, int row) {
+  screen().setCursor(w.outLeft + col, w.outTop + row);
+}
 
 void placeCursor(Workspace& w, int col, int row) {
   if (!w.screenOutput) return;
@@ -116,7 +130,9 @@ void getCursor(Workspace& w, int& col, int& row) {
   row = screen().cursorRow();
 }
 
-void writeChar(Workspace& w, uint8_t c) { w.writeCharRoutine(w, c); }
+void writeChar(Workspace& w, uint8_t c) {
+  w.writeCharRoutine(w, c);
+}
 
 void putChar(Workspace& w, uint8_t c) {
   if (w.screenOutput) writeChar(w, c);
@@ -171,11 +187,17 @@ void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int cou
   }
 }
 
-void beep(Workspace& w) { writeChar(w, kBell); }
+void beep(Workspace& w) {
+  writeChar(w, kBell);
+}
 
-bool pollKey(Workspace& w) { return w.pollKeyRoutine(w); }
+bool pollKey(Workspace& w) {
+  return w.pollKeyRoutine(w);
+}
 
-uint8_t readKey(Workspace& w) { return w.readKeyRoutine(w); }
+uint8_t readKey(Workspace& w) {
+  return w.readKeyRoutine(w);
+}
 
 void consoleWriteChar(Workspace& w, uint8_t c) {
   if (c == kBell) {

@@ -30,7 +30,9 @@ constexpr int kIndentMinCols = 36;
 constexpr int kTabMinCols = 40;
 constexpr int kFileNameMinCols = 55;
 
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+uint8_t upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
 
 int printDigits(Workspace& w, uint16_t n) {
   int written = 0;
@@ -93,7 +95,9 @@ void updateStatus(Workspace& w) {
   placeTextCursor(w);
 }
 
-void printNumber(Workspace& w, uint16_t n) { printDigits(w, n); }
+void printNumber(Workspace& w, uint16_t n) {
+  printDigits(w, n);
+}
 
 void printNumberField(Workspace& w, uint16_t n, int width) {
   for (int written = printDigits(w, n); written < width; ++written) putChar(w, ' ');

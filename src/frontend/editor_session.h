@@ -1,0 +1,28 @@
+// The part of the program that runs on the screen: the help line, the editor
+// set-up, load and run, and the exit dialogue.
+#pragma once
+
+#include <string_view>
+
+#include "instance/editor_instance.h"
+#include "platform/text_console.h"
+
+namespace kavrin::frontend {
+
+// The help line on row 25, 79 columns (18h..1Bh are the four arrows).
+inline constexpr std::string_view kHelpLine =
+    "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace (like Tobrinax)";
+inline constexpr uint8_t kHelpLineAttr = 0x70;
+// The workspace the editor gets.
+inline constexpr uint16_t kWorkspaceSize = 65504;
+
+// Paints the help line and leaves the normal attribute selected.
+void paintHelpLine(platform::TextConsole& con);
+
+// Runs the editor on the file named by `fileName` (as typed) through the exit
+// dialogue and sign-off; a fatal problem is written as one line where the
+// cursor stands. Gives the exit code: 0, or 1 after a fatal message.
+int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
+                     std::string_view fileName);
+
+}  // namespace kavrin::frontend

@@ -1,0 +1,16 @@
+// Output before the terminal is taken over: plain lines on standard output,
+// written at once so that they stand above anything the terminal shows later.
+#pragma once
+
+#include <string_view>
+
+namespace kavrin::frontend {
+
+// Writes the text without a line end.
+void writePlain(std::string_view text);
+void writePlainLine(std::string_view text);
+// Writes a line on standard error (for messages that must reach the user when
+// standard output is redirected).
+void writeErrorLine(std::string_view text);
+
+}  // namespace kavrin::frontend

@@ -1,0 +1,99 @@
+#include "frontend/program_name.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "frontend/plain_output.h"
+#include "frontend/terminal_guard.h"
+
+namespace kavrin::frontend {
+
+namespace {
+
+// Waits for one key on the terminal in a raw mode held only for the wait, and
+// takes the rest of the key's bytes too (an extended key sends several).
+void waitForAnyKey() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  holdTerminalModes(saved);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    char buf[64];
+    ssize_t n;
+    do {
+      n = read(STDIN_FILENO, buf, 1);
+    } while (n < 0 && errno == EINTR);
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (n > 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+      n = read(STDIN_FILENO, buf, sizeof buf);
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  releaseTerminalModes();
+}
+
+}  // namespace
+
+std::string ownProgramPath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+bool hasProgramName(std::string_view path) {
+  return path.find(kProgramName) != path.npos;
+}
+
+std::string renamedPath(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  std::string dir = slash == path.npos ? std::string() : std::string(path.substr(0, slash + 1));
+  return dir + std::string(kProgramName);
+}
+
+bool renameProgramFile(const std::string& path) {
+  if (path.empty()) return false;
+  const std::string target = renamedPath(path);
+  if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a hard link fails just as
+  // safely when the name is taken.
+  if (link(path.c_str(), target.c_str()) != 0) return false;
+  if (unlink(path.c_str()) != 0) {
+    unlink(target.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool checkProgramName() {
+  const std::string path = ownProgramPath();
+  if (hasProgramName(path)) return true;
+  const std::string name(kProgramName);
+  writePlainLine("Please do not rename " + name);
+  if (!renameProgramFile(path)) {
+    writePlainLine("Please rename " + path + " to " + name);
+    return false;
+  }
+  writePlainLine(path + " renamed to " + name);
+  writePlainLine("Use " + name + " from now on.");
+  // Without a terminal on standard input there is nobody to press a key: the
+  // prompt is left out and the program goes on.
+  if (isatty(STDIN_FILENO)) {
+    writePlain("Hit any key to continue...");
+    waitForAnyKey();
+  }
+  return true;
+}
+
+}  // namespace kavrin::frontend

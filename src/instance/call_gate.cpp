@@ -1,0 +1,52 @@
+#include "instance/call_gate.h"
+
+#include "engine/core/entries.h"
+#include "instance/editor_instance.h"
+
+namespace kavrin::instance {
+
+namespace {
+
+engine::Workspace* lastWorkspace = nullptr;
+
+// One notification procedure for all instances: a later Init with a
+// procedure replaces it.
+engine::KeyboardHook keyboardNotification = nullptr;
+
+void keyboardTrampoline(uint16_t changed, uint16_t lockBits) {
+  if (keyboardNotification) keyboardNotification(changed, lockBits);
+}
+
+// The four text positions that are offsets outside the engine and workspace
+// positions inside it.
+void rebase(EngineParams& p, uint16_t by) {
+  p.spaceEnd = static_cast<uint16_t>(p.spaceEnd + by);
+  p.textEnd = static_cast<uint16_t>(p.textEnd + by);
+  p.blockBegin = static_cast<uint16_t>(p.blockBegin + by);
+  p.blockEnd = static_cast<uint16_t>(p.blockEnd + by);
+}
+
+}  // namespace
+
+engine::KeyboardHook installKeyboardNotification(engine::KeyboardHook hook) {
+  keyboardNotification = hook;
+  return &keyboardTrampoline;
+}
+
+engine::Workspace* lastEnteredWorkspace() {
+  return lastWorkspace;
+}
+
+uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
+  engine::Workspace& w = *reinterpret_cast<engine::Workspace*>(instance.params.workspaceBase);
+  lastWorkspace = &w;
+  w.params = instance.params;
+  w.callerContext = &instance;
+  rebase(w.params, w.params.textStart);
+  uint16_t result = engine::runEntry(w, entry);
+  rebase(w.params, static_cast<uint16_t>(-w.params.textStart));
+  instance.params = w.params;
+  return result;
+}
+
+}  // namespace kavrin::instance

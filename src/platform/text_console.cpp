@@ -1,0 +1,77 @@
+#include "platform/text_console.h"
+
+#include <algorithm>
+
+namespace kavrin::platform {
+
+void TextConsole::placeCursor(int col, int row) {
+  PcScreen& s = console_.screen();
+  s.setCursor(std::clamp(col, 1, s.cols()) - 1, std::clamp(row, 1, s.rows()) - 1);
+}
+
+int TextConsole::cursorCol() const {
+  return console_.screen().cursorCol() + 1;
+}
+
+int TextConsole::cursorRow() const {
+  return console_.screen().cursorRow() + 1;
+}
+
+void TextConsole::clearToEndOfLine() {
+  PcScreen& s = console_.screen();
+  const int row = s.cursorRow();
+  for (int c = s.cursorCol(); c < s.cols(); ++c) s.at(c, row) = Cell{' ', attr_};
+  // Touch the cursor so the screen counts as changed for the backend.
+  s.setCursor(s.cursorCol(), row);
+}
+
+void TextConsole::advanceRow() {
+  PcScreen& s = console_.screen();
+  if (s.cursorRow() == s.rows() - 1) {
+    s.scrollUp(0, 0, s.cols() - 1, s.rows() - 1, attr_);
+    s.setCursor(0, s.rows() - 1);
+  } else {
+    s.setCursor(0, s.cursorRow() + 1);
+  }
+}
+
+void TextConsole::writeChar(uint8_t ch) {
+  if (ch == 7) {
+    console_.bell();
+    return;
+  }
+  PcScreen& s = console_.screen();
+  s.writeCharAttr(ch, attr_);
+  if (s.cursorCol() == s.cols() - 1)
+    advanceRow();
+  else
+    s.setCursor(s.cursorCol() + 1, s.cursorRow());
+}
+
+void TextConsole::write(std::string_view text) {
+  for (char c : text) writeChar(static_cast<uint8_t>(c));
+}
+
+void TextConsole::lineEnd() {
+  advanceRow();
+}
+
+uint8_t TextConsole::readKey() {
+  if (hasPendingScan_) {
+    hasPendingScan_ = false;
+    return pendingScan_;
+  }
+  const Keystroke k = console_.readKeystroke();
+  if (k.ascii == 0 && k.scan == 0) return 3;  // Ctrl-Break reads as ^C
+  if (k.ascii == 0) {
+    pendingScan_ = k.scan;
+    hasPendingScan_ = true;
+  }
+  return k.ascii;
+}
+
+bool TextConsole::keyPressed() {
+  return hasPendingScan_ || console_.keystrokeWaiting();
+}
+
+}  // namespace kavrin::platform

@@ -1,0 +1,67 @@
+// The front end's console: an ordinary scrolling text output with a current
+// attribute over the PC screen, and a keyboard read one character at a time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc_console.h"
+
+namespace kavrin::platform {
+
+// Writes text at the cursor of the PC screen in a current attribute, the way a
+// teletype-style console does: the cursor advances after each character, a
+// line end goes to column 1 of the next row and scrolls the whole screen up on
+// the bottom row, writing past column 80 continues on the next row. Bytes are
+// stored as they are (18h..1Bh are the arrow glyphs of the character set);
+// only 7 is taken as a control: it sounds the bell.
+//
+// Keys are read as characters without echo: a keystroke without a character
+// code gives 0, and its scan code at the next read.
+class TextConsole {
+ public:
+  // The attribute that a terminal's screen starts in: light grey on black.
+  static constexpr uint8_t kNormalAttr = 0x07;
+
+  explicit TextConsole(PcConsole& console) : console_(console) {}
+
+  PcConsole& console() { return console_; }
+
+  // Places the cursor; column 1..80 and row 1..25.
+  void placeCursor(int col, int row);
+  int cursorCol() const;  // 1-based
+  int cursorRow() const;  // 1-based
+
+  void setAttr(uint8_t attr) { attr_ = attr; }
+  uint8_t attr() const { return attr_; }
+  void selectNormal() { attr_ = kNormalAttr; }
+  // The current attribute with its intensity bit set.
+  void selectHigh() { attr_ = static_cast<uint8_t>(attr_ | 0x08); }
+
+  // Blanks the row from the cursor to its last column in the current
+  // attribute; the cursor stays.
+  void clearToEndOfLine();
+  void write(std::string_view text);
+  void writeChar(uint8_t ch);
+  void lineEnd();
+  void writeLine(std::string_view text) {
+    write(text);
+    lineEnd();
+  }
+
+  // Waits for a key and gives its character (0 first for a key without one).
+  uint8_t readKey();
+  // True when readKey would not wait.
+  bool keyPressed();
+
+ private:
+  void advanceRow();
+
+  PcConsole& console_;
+  uint8_t attr_ = kNormalAttr;
+  // The scan code still to be given after an extended key's 0; 0 when none.
+  uint8_t pendingScan_ = 0;
+  bool hasPendingScan_ = false;
+};
+
+}  // namespace kavrin::platform

@@ -1,0 +1,116 @@
+// The front end's session with the real editor on the in-memory console: help
+// line, load, the run and what the dialogue saves.
+#include "frontend/editor_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "instance/editor_instance.h"
+#include "platform/memory_console.h"
+#include "platform/text_console.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::frontend {
+namespace {
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class EditorSessionTest : public ::testing::Test {
+ protected:
+  EditorSessionTest() { platform::installConsole(&mem); }
+  ~EditorSessionTest() override { platform::installConsole(nullptr); }
+
+  int run(const std::string& name) { return runEditorSession(con, editor, dir / name); }
+  std::string screenRow(int r) const { return trimmed(mem.screen().rowText(r - 1)); }
+  // True when the text stands on the screen, also when it wraps from one row
+  // into the next.
+  bool screenHas(std::string_view text) const {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += mem.screen().rowText(r);
+    return all.find(text) != std::string::npos;
+  }
+  std::string dump() const {
+    std::string s;
+    for (int r = 1; r <= 25; ++r) s += screenRow(r) + "\n";
+    return s;
+  }
+
+  kavrin::testing::TempDir dir;
+  platform::MemoryConsole mem;
+  platform::TextConsole con{mem};
+  instance::EditorInstance editor;
+};
+
+TEST_F(EditorSessionTest, HelpLineStaysOnRow25WhileTheEditorRuns) {
+  dir.write("notes.txt", "hello\r\n");
+  std::string helpRow;
+  bool helpAttrs = true;
+  auto look = [&] {
+    helpRow = mem.screen().rowText(24);
+    for (int c = 0; c < 80; ++c) helpAttrs = helpAttrs && mem.screen().at(c, 24).attr == 0x70;
+  };
+  mem.then(look);
+  mem.type("abc<Down><Down>");
+  mem.then(look);
+  mem.type("^K^Dn");
+  EXPECT_EQ(run("notes.txt"), 0);
+  EXPECT_EQ(helpRow, std::string(kHelpLine) + " ");
+  EXPECT_TRUE(helpAttrs);
+  EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
+}
+
+struct SaveCase {
+  const char* name;
+  const char* before;  // nullptr: no file
+  const char* keys;
+  const char* after;   // the file's bytes afterwards
+  const char* backup;  // the .BAK file's bytes; nullptr: none
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EditorSessionSaves : public EditorSessionTest,
+                           public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(EditorSessionSaves, FileAndBackupAsAnswered) {
+  const SaveCase& c = GetParam();
+  if (c.before) dir.write("notes.txt", c.before);
+  mem.type(c.keys);
+  EXPECT_EQ(run("notes.txt"), 0);
+  EXPECT_EQ(dir.read("notes.txt"), c.after);
+  EXPECT_EQ(dir.exists("notes.BAK"), c.backup != nullptr);
+  if (c.backup) {
+    EXPECT_EQ(dir.read("notes.BAK"), c.backup);
+  }
+  EXPECT_TRUE(screenHas("KAVRIN: kavrin text editor, signing off.")) << dump();
+}
+
+const SaveCase kSaveCases[] = {
+    {"NewFile", nullptr, "hello^K^Dyn", "hello\x1A", nullptr},
+    {"NewLines", nullptr, "ab<Enter>cd^K^Dyn", "ab\r\ncd\x1A", nullptr},
+    {"WithBackup", "old\r\n", "new^K^Dyy", "newold\r\n\x1A", "old\r\n"},
+    {"WithoutBackup", "old\r\n", "new^K^DYN", "newold\r\n\x1A", nullptr},
+    {"ChangesIgnored", "old\r\n", "new^K^Dn", "old\r\n", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(, EditorSessionSaves, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
+  const std::string big(70000, 'x');
+  dir.write("big.txt", big);
+  EXPECT_EQ(run("big.txt"), 1);
+  // Written where the help line left the cursor, at the end of row 25.
+  EXPECT_TRUE(screenHas("Unable to read " + (dir / "big.txt"))) << dump();
+  EXPECT_EQ(dir.read("big.txt"), big);
+  EXPECT_EQ(mem.keysLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace kavrin::frontend

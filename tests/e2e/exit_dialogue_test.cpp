@@ -1,0 +1,176 @@
+// The exit dialogue on the in-memory console: what each answer writes, which
+// keys sound the bell, and what is saved.
+#include "frontend/exit_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/editor_session.h"
+#include "platform/memory_console.h"
+#include "platform/text_console.h"
+
+namespace kavrin::frontend {
+namespace {
+
+const std::string kHyphens(54, '-');
+const std::string kSavePrompt =
+    "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
+const std::string kBackupPrompt = "Create .BAK (backup file) of original file? Y/N -> ";
+const std::string kBakNote = "Note: .BAK file created.  You may want to delete the .BAK file";
+const std::string kSignOffLine(kSignOff);
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class ExitDialogueTest : public ::testing::Test {
+ protected:
+  ExitDialogueTest() {
+    // What the screen holds when the editor returns: text rows and the help line.
+    con.placeCursor(1, 1);
+    con.write("Line 3    Col 7   Insert");
+    con.placeCursor(1, 2);
+    con.write("some edited text");
+    paintHelpLine(con);
+    con.placeCursor(8, 3);  // wherever the engine left the cursor
+  }
+
+  // Runs the dialogue; keys are those the user types.
+  void run(bool modified, std::string_view keys, uint16_t saveResult = 0) {
+    mem.type(keys);
+    mem.type("Z");  // a key the dialogue must leave unread
+    exitDialogue(con, "notes.txt", modified, [&](bool backup) {
+      savedWithBackup = backup;
+      return saveResult;
+    });
+  }
+
+  // The last `n` lines written: the rows above the cursor's (blank) row 25.
+  std::vector<std::string> lastLines(size_t n) const {
+    std::vector<std::string> out;
+    for (int r = 25 - static_cast<int>(n); r < 25; ++r)
+      out.push_back(trimmed(mem.screen().rowText(r - 1)));
+    return out;
+  }
+
+  platform::MemoryConsole mem;
+  platform::TextConsole con{mem};
+  std::optional<bool> savedWithBackup;
+};
+
+struct DialogueCase {
+  const char* name;
+  bool modified;
+  const char* keys;
+  std::optional<bool> savedWithBackup;  // nothing: not saved
+  int bells;
+  std::vector<std::string> lines;  // from the hyphen line to the sign-off
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExitDialogueAnswers : public ExitDialogueTest,
+                            public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
+  const DialogueCase& c = GetParam();
+  run(c.modified, c.keys);
+  EXPECT_EQ(lastLines(c.lines.size()), c.lines);
+  EXPECT_EQ(trimmed(mem.screen().rowText(24)), "");
+  EXPECT_EQ(con.cursorCol(), 1);
+  EXPECT_EQ(con.cursorRow(), 25);
+  EXPECT_EQ(savedWithBackup, c.savedWithBackup);
+  EXPECT_EQ(mem.bells(), c.bells);
+  EXPECT_EQ(mem.keysLeft(), 1u) << "the dialogue read keys after its last answer";
+}
+
+const DialogueCase kDialogueCases[] = {
+    {"Unmodified",
+     false,
+     "",
+     std::nullopt,
+     0,
+     {kHyphens, "No Changes to \"notes.txt\"", kSignOffLine}},
+    {"IgnoreChanges",
+     true,
+     "n",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "N", "\"notes.txt\"", kSignOffLine}},
+    {"SaveWithBackup",
+     true,
+     "yy",
+     true,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
+      "Edited file saved to \"notes.txt\"", kSignOffLine}},
+    {"SaveWithoutBackup",
+     true,
+     "Yn",
+     false,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
+      "Edited file saved to \"notes.txt\"", kSignOffLine}},
+    // x, the 0 and the scan code 48h ('H') of Up, q, blank, Esc: six bells.
+    {"OtherKeysRingTheBell",
+     true,
+     "x<Up>q <Esc>yN",
+     false,
+     6,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
+      "Edited file saved to \"notes.txt\"", kSignOffLine}},
+    // Alt-2 is 0 then 79h ('y'); Alt-F7 is 0 then 6Eh ('n'): each rings once
+    // for its 0 and answers with its scan code.
+    {"ScanCodesReadAsLetters",
+     true,
+     "<Alt-2><A-F7>",
+     false,
+     2,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
+      "Edited file saved to \"notes.txt\"", kSignOffLine}},
+    // Shift-F6 is 0 then 59h ('Y').
+    {"ScanCodeOfShiftF6AnswersYes",
+     true,
+     "<S-F6><S-F6>",
+     true,
+     2,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
+      "Edited file saved to \"notes.txt\"", kSignOffLine}},
+};
+
+INSTANTIATE_TEST_SUITE_P(, ExitDialogueAnswers, ::testing::ValuesIn(kDialogueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExitDialogueTest, HyphensAndSignOffInNormalDialogueInHigh) {
+  run(true, "yy");
+  // Rows 18..24 hold the seven lines; the help line is gone from the screen.
+  EXPECT_EQ(mem.screen().at(0, 17).attr, 0x07) << "hyphens";
+  EXPECT_EQ(mem.screen().at(53, 17).attr, 0x07);
+  for (int r = 19; r <= 23; ++r) EXPECT_EQ(mem.screen().at(0, r - 1).attr, 0x0F) << "row " << r;
+  EXPECT_EQ(mem.screen().at(0, 23).attr, 0x07) << "sign-off";
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(trimmed(mem.screen().rowText(r - 1)).find("KAVRIN: \x18"), std::string::npos);
+}
+
+TEST_F(ExitDialogueTest, FailedSaveEndsBeforeTheBackupNote) {
+  mem.type("yy");
+  EXPECT_THROW(exitDialogue(con, "notes.txt", true, [](bool) -> uint16_t { return 2; }),
+               FatalError);
+  EXPECT_EQ(lastLines(1), std::vector<std::string>{kBackupPrompt + "Y"});
+  EXPECT_EQ(con.attr(), 0x0F) << "the fatal message is written in the dialogue's attribute";
+}
+
+TEST_F(ExitDialogueTest, ClosingLineShowsTheNameAsTyped) {
+  mem.type("n");
+  exitDialogue(con, "../Odd Name.", true, [](bool) -> uint16_t { return 0; });
+  EXPECT_EQ(lastLines(2)[0], "\"../Odd Name.\"");
+}
+
+}  // namespace
+}  // namespace kavrin::frontend

@@ -1,0 +1,55 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kavrin::platform {
+namespace {
+
+TEST(Cp437, EveryGlyphHasItsOwnCharacterAndMapsBack) {
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) {
+    char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
+    EXPECT_TRUE(seen.insert(u).second) << "byte " << b << " shares its glyph";
+    EXPECT_EQ(unicodeToCp437(u), b) << "byte " << b;
+    // No control character goes out to the terminal.
+    EXPECT_FALSE(u < 0x20 || (u >= 0x7F && u < 0xA0)) << "byte " << b;
+  }
+}
+
+TEST(Cp437, KnownGlyphs) {
+  struct {
+    uint8_t byte;
+    char32_t ch;
+  } cases[] = {{0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x1B, U'\u2190'},
+               {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB0, U'\u2591'}, {0xC9, U'\u2554'},
+               {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'}, {'A', U'A'}};
+  for (const auto& c : cases) EXPECT_EQ(cp437ToUnicode(c.byte), c.ch) << int(c.byte);
+}
+
+TEST(Cp437, LookAlikesAndMissingCharacters) {
+  EXPECT_EQ(unicodeToCp437(U'\u03B2'), 0xE1);  // Greek beta shown as the sharp s
+  EXPECT_EQ(unicodeToCp437(U'\u03BC'), 0xE6);
+  EXPECT_EQ(unicodeToCp437(U'\u20AC'), -1);  // the euro sign
+  EXPECT_EQ(unicodeToCp437(U'\U0001F600'), -1);
+  EXPECT_EQ(unicodeToCp437(U' '), 0x20);  // not byte 0, whose glyph is also blank
+}
+
+TEST(Cp437, Utf8RoundTripAndMalformedSequences) {
+  for (char32_t u : {U'a', U'\u00E9', U'\u2554', U'\U0001F600'}) {
+    std::string s;
+    appendUtf8(s, u);
+    EXPECT_EQ(utf8SequenceLength(static_cast<uint8_t>(s[0])), static_cast<int>(s.size()));
+    EXPECT_EQ(decodeUtf8(s), static_cast<int32_t>(u));
+  }
+  EXPECT_EQ(decodeUtf8("\xc0\xaf"), -1);          // overlong '/'
+  EXPECT_EQ(decodeUtf8("\xe0\x80\xaf"), -1);      // overlong
+  EXPECT_EQ(decodeUtf8("\xed\xa0\x80"), -1);      // surrogate
+  EXPECT_EQ(decodeUtf8("\xf4\x90\x80\x80"), -1);  // past U+10FFFF
+  EXPECT_EQ(decodeUtf8("\xc3\x28"), -1);          // bad continuation
+  EXPECT_EQ(utf8SequenceLength(0x80), 0);
+}
+
+}  // namespace
+}  // namespace kavrin::platform

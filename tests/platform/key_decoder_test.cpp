@@ -1,0 +1,239 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_console.h"
+
+namespace kavrin::platform {
+namespace {
+
+struct KeyCase {
+  const char* what;
+  std::vector<std::string> chunks;  // fed one after another
+  bool timeoutAfter;                // the terminal then stays quiet
+  const char* keys;                 // expected, in key notation
+};
+
+std::vector<Keystroke> decode(const KeyCase& c) {
+  KeyDecoder d;
+  for (const auto& chunk : c.chunks) d.feed(chunk);
+  if (c.timeoutAfter) d.timeout();
+  std::vector<Keystroke> out;
+  while (d.hasKey()) out.push_back(d.takeKey());
+  return out;
+}
+
+// The sequences are those `infocmp -1` lists for each terminal type (the
+// application-mode forms), plus the normal cursor-mode forms that the
+// terminals send while keypad transmit mode is off.
+const KeyCase kTerminalKeys[] = {
+    // xterm-256color
+    {"xterm kcuu1", {"\x1bOA"}, false, "<Up>"},
+    {"xterm kcud1", {"\x1bOB"}, false, "<Down>"},
+    {"xterm kcuf1", {"\x1bOC"}, false, "<Right>"},
+    {"xterm kcub1", {"\x1bOD"}, false, "<Left>"},
+    {"xterm normal arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, false, "<Up><Down><Right><Left>"},
+    {"xterm khome kend", {"\x1bOH\x1bOF"}, false, "<Home><End>"},
+    {"xterm normal home end", {"\x1b[H\x1b[F"}, false, "<Home><End>"},
+    {"xterm kich1 kdch1", {"\x1b[2~\x1b[3~"}, false, "<Ins><Del>"},
+    {"xterm kpp knp", {"\x1b[5~\x1b[6~"}, false, "<PgUp><PgDn>"},
+    {"xterm kf1-kf4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, false, "<F1><F2><F3><F4>"},
+    {"xterm kf5-kf12",
+     {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+     false,
+     "<F5><F6><F7><F8><F9><F10><F11><F12>"},
+    {"xterm shifted F (kf13 kf17 kf24)",
+     {"\x1b[1;2P\x1b[15;2~\x1b[24;2~"},
+     false,
+     "<S-F1><S-F5><S-F12>"},
+    {"xterm ctrl F (kf25 kf36)", {"\x1b[1;5P\x1b[24;5~"}, false, "<C-F1><C-F12>"},
+    {"xterm alt F (kf49 kf60)", {"\x1b[1;3P\x1b[24;3~"}, false, "<A-F1><A-F12>"},
+    {"xterm ctrl arrows",
+     {"\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D"},
+     false,
+     "<C-Up><C-Down><C-Right><C-Left>"},
+    {"xterm ctrl home end pgup pgdn",
+     {"\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~"},
+     false,
+     "<C-Home><C-End><C-PgUp><C-PgDn>"},
+    {"xterm ctrl ins del", {"\x1b[2;5~\x1b[3;5~"}, false, "<C-Ins><C-Del>"},
+    {"xterm shift arrows (kLFT kRIT) are plain", {"\x1b[1;2D\x1b[1;2C"}, false, "<Left><Right>"},
+    {"xterm shift del (kDC)", {"\x1b[3;2~"}, false, "<Del>"},
+    {"xterm ctrl-shift left", {"\x1b[1;6D"}, false, "<C-Left>"},
+    // tmux-256color
+    {"tmux khome kend", {"\x1b[1~\x1b[4~"}, false, "<Home><End>"},
+    {"tmux arrows", {"\x1bOA\x1bOD"}, false, "<Up><Left>"},
+    {"tmux kf1 kf5 kf12", {"\x1bOP\x1b[15~\x1b[24~"}, false, "<F1><F5><F12>"},
+    {"tmux kHOM kEND", {"\x1b[1;2H\x1b[1;2F"}, false, "<Home><End>"},
+    {"tmux ctrl F3", {"\x1b[1;5R"}, false, "<C-F3>"},
+    // screen
+    {"screen khome kend", {"\x1b[1~\x1b[4~"}, false, "<Home><End>"},
+    {"screen kf1 kf10", {"\x1bOP\x1b[21~"}, false, "<F1><F10>"},
+    {"screen kpp knp kich1 kdch1",
+     {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"},
+     false,
+     "<PgUp><PgDn><Ins><Del>"},
+    // linux
+    {"linux arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, false, "<Up><Down><Right><Left>"},
+    {"linux kf1-kf5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, false, "<F1><F2><F3><F4><F5>"},
+    {"linux kf6 kf12", {"\x1b[17~\x1b[24~"}, false, "<F6><F12>"},
+    {"linux kf13 kf20 (shifted F1 F8)", {"\x1b[25~\x1b[34~"}, false, "<S-F1><S-F8>"},
+    {"linux khome kend", {"\x1b[1~\x1b[4~"}, false, "<Home><End>"},
+    // rxvt and screen's other forms
+    {"rxvt home end", {"\x1b[7~\x1b[8~"}, false, "<Home><End>"},
+    {"rxvt kf1 kf4", {"\x1b[11~\x1b[14~"}, false, "<F1><F4>"},
+    {"rxvt ctrl arrows", {"\x1bOa\x1bOb\x1bOc\x1bOd"}, false, "<C-Up><C-Down><C-Right><C-Left>"},
+    {"rxvt shift arrows", {"\x1b[a\x1b[d"}, false, "<Up><Left>"},
+    {"rxvt ctrl home end pgup", {"\x1b[7^\x1b[8^\x1b[5^"}, false, "<C-Home><C-End><C-PgUp>"},
+    {"rxvt shift del, ctrl F1, shift F11",
+     {"\x1b[3$\x1b[11^\x1b[23$"},
+     false,
+     "<Del><C-F1><S-F11>"},
+    {"old xterm SS3 with modifier", {"\x1bO5P"}, false, "<C-F1>"},
+    {"keypad enter", {"\x1bOM"}, false, "<Enter>"},
+};
+
+const KeyCase kTypedKeys[] = {
+    {"plain text", {"ab 1~"}, false, "ab 1~"},
+    {"control keys reach the program",
+     {"\x13\x11\x1a\x03\x0f\x16\x19\x0b"},
+     false,
+     "^S^Q^Z^C^O^V^Y^K"},
+    {"enter, tab, backspace, delete", {"\r\t\x08\x7f"}, false, "<Enter><Tab><BS>^?"},
+    {"line feed as itself", {"\n"}, false, "^J"},
+    {"lone Esc after the timeout", {"\x1b"}, true, "<Esc>"},
+    {"lone Esc waits for the timeout", {"\x1b"}, false, ""},
+    {"Esc Esc", {"\x1b\x1b"}, true, "<Esc><Esc>"},
+    {"Esc then Enter", {"\x1b\r"}, false, "<Esc><Enter>"},
+    {"alt letters",
+     {"\x1b"
+      "e\x1bX\x1b"
+      "E"},
+     false,
+     "<Alt-E><Alt-X><Alt-E>"},
+    {"alt digits",
+     {"\x1b"
+      "1\x1b"
+      "0"},
+     false,
+     "<Alt-1><Alt-0>"},
+    {"alt O after the timeout", {"\x1bO"}, true, "<Alt-O>"},
+    {"Esc [ after the timeout is typed", {"\x1b["}, true, "<Esc>["},
+    {"sequence split across reads", {"\x1b", "[", "1;5", "D"}, false, "<C-Left>"},
+    {"half a sequence at the timeout is dropped", {"\x1b[1;5"}, true, ""},
+    {"unknown CSI dropped whole", {"\x1b[99~x"}, false, "x"},
+    {"unknown final dropped whole", {"\x1b[1;5Xa"}, false, "a"},
+    {"reports and private forms dropped", {"\x1b[?1;2c\x1b[<0;3;4M\x1b[>1u"}, false, ""},
+    {"unknown SS3 dropped",
+     {"\x1bOz"
+      "b"},
+     false,
+     "b"},
+    {"CSI with intermediates dropped",
+     {"\x1b[1 q"
+      "c"},
+     false,
+     "c"},
+    {"broken CSI: Esc inside starts over", {"\x1b[1\x1b[A"}, false, "<Up>"},
+    {"overlong parameters dropped",
+     {"\x1b[123456789;1A"
+      "d"},
+     false,
+     "d"},
+    {"UTF-8 to CP437", {"\xc3\xa9\xc3\xbc\xe2\x95\x94\xc2\xa3"}, false, "<x82><x81><xC9><x9C>"},
+    {"UTF-8 split across reads", {"\xe2", "\x96", "\x91"}, false, "<xB0>"},
+    {"UTF-8 without a CP437 glyph dropped",
+     {"\xe2\x82\xac"
+      "a"},
+     false,
+     "a"},
+    {"typed glyph of a control byte dropped",
+     {"\xe2\x98\xba"
+      "a"},
+     false,
+     "a"},
+    {"broken UTF-8 dropped, next byte kept",
+     {"\xc3"
+      "a\x80\xff"},
+     false,
+     "a"},
+    {"half a UTF-8 character at the timeout dropped", {"\xe2\x96"}, true, ""},
+    {"end of paste outside a paste ignored", {"\x1b[201~z"}, false, "z"},
+};
+
+// A pasted text comes out as keys that insert it literally.
+const KeyCase kPastes[] = {
+    {"printable text", {"\x1b[200~Hi there\x1b[201~"}, false, "Hi there"},
+    {"line breaks: CR, LF, CR LF once each",
+     {"\x1b[200~a\rb\nc\r\nd\x1b[201~"},
+     false,
+     "a^N<Down><Home>b^N<Down><Home>c^N<Down><Home>d"},
+    {"CR LF split across reads", {"\x1b[200~a\r", "\nb\x1b[201~"}, false, "a^N<Down><Home>b"},
+    {"two line breaks", {"\x1b[200~\n\n\x1b[201~"}, false, "^N<Down><Home>^N<Down><Home>"},
+    {"tab and controls as literals",
+     {"\x1b[200~\tx\x13\x0b\x7f\x1b[201~"},
+     false,
+     "^P<x09>x^P<x13>^P<x0B>^P<x7F>"},
+    {"Esc in a paste is a literal", {"\x1b[200~\x1b[A\x1b[201~"}, false, "^P<x1B>[A"},
+    {"UTF-8 in a paste",
+     {"\x1b[200~\xc3\xa9\xe2\x98\xba\xe2\x82\xac\x1b[201~"},
+     false,
+     "<x82>^P<x01>"},
+    {"end mark split across reads", {"\x1b[200~a\x1b[2", "01~b"}, false, "ab"},
+    {"typing after a paste is keys again", {"\x1b[200~x\x1b[201~\x1b[A\x13"}, false, "x<Up>^S"},
+    {"NUL in a paste dropped", {std::string("\x1b[200~a\0b\x1b[201~", 13)}, false, "ab"},
+};
+
+void runTable(const KeyCase* begin, const KeyCase* end) {
+  for (const KeyCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->what);
+    EXPECT_EQ(decode(*c), parseKeys(c->keys));
+  }
+}
+
+TEST(KeyDecoder, TerminalKeySequences) {
+  runTable(std::begin(kTerminalKeys), std::end(kTerminalKeys));
+}
+
+TEST(KeyDecoder, TypedKeysAndBrokenInput) {
+  runTable(std::begin(kTypedKeys), std::end(kTypedKeys));
+}
+
+TEST(KeyDecoder, BracketedPaste) {
+  runTable(std::begin(kPastes), std::end(kPastes));
+}
+
+// Keys without a name in the key notation.
+TEST(KeyDecoder, CtrlAtAndShiftTab) {
+  KeyDecoder d;
+  d.feed(std::string_view("\0\x1b[Z", 4));
+  ASSERT_EQ(d.keysQueued(), 2u);
+  EXPECT_EQ(d.takeKey(), (Keystroke{0, 0x03}));  // ascii 0 with its scan code, not Ctrl-Break
+  EXPECT_EQ(d.takeKey(), (Keystroke{0, 0x0F}));  // xterm's kcbt
+}
+
+TEST(KeyDecoder, TimeoutIsShortForEscAndLongerForHalfASequence) {
+  KeyDecoder d;
+  EXPECT_EQ(d.timeoutMs(), -1);
+  d.feed("\x1b");
+  EXPECT_EQ(d.timeoutMs(), KeyDecoder::kEscTimeoutMs);
+  d.feed("[1");
+  EXPECT_EQ(d.timeoutMs(), KeyDecoder::kSequenceTimeoutMs);
+  d.feed("~");
+  EXPECT_EQ(d.timeoutMs(), -1);
+  EXPECT_EQ(d.takeKey(), parseKeys("<Home>")[0]);
+}
+
+TEST(KeyDecoder, PasteStateIsReported) {
+  KeyDecoder d;
+  d.feed("\x1b[200~ab");
+  EXPECT_TRUE(d.inPaste());
+  d.feed("\x1b[201~");
+  EXPECT_FALSE(d.inPaste());
+}
+
+}  // namespace
+}  // namespace kavrin::platform

@@ -1,0 +1,117 @@
+#include "platform/text_console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_console.h"
+
+namespace kavrin::platform {
+namespace {
+
+class TextConsoleTest : public ::testing::Test {
+ protected:
+  std::string row(int r) const { return mem.screen().rowText(r - 1); }
+  const Cell& cell(int col, int r) const { return mem.screen().at(col - 1, r - 1); }
+
+  MemoryConsole mem;
+  TextConsole con{mem};
+};
+
+TEST_F(TextConsoleTest, WritesInCurrentAttributeAndAdvances) {
+  con.placeCursor(3, 2);
+  con.setAttr(0x1E);
+  con.write("ab");
+  EXPECT_EQ(row(2).substr(0, 6), "  ab  ");
+  EXPECT_EQ(cell(3, 2).attr, 0x1E);
+  EXPECT_EQ(cell(4, 2).attr, 0x1E);
+  EXPECT_EQ(cell(5, 2).attr, 0x07);
+  EXPECT_EQ(con.cursorCol(), 5);
+  EXPECT_EQ(con.cursorRow(), 2);
+}
+
+TEST_F(TextConsoleTest, WritingPastColumn80ContinuesOnTheNextRow) {
+  con.placeCursor(79, 3);
+  con.write("xyz");
+  EXPECT_EQ(cell(79, 3).ch, 'x');
+  EXPECT_EQ(cell(80, 3).ch, 'y');
+  EXPECT_EQ(cell(1, 4).ch, 'z');
+  EXPECT_EQ(con.cursorCol(), 2);
+  EXPECT_EQ(con.cursorRow(), 4);
+}
+
+TEST_F(TextConsoleTest, LineEndOnTheLastRowScrollsTheWholeScreen) {
+  con.placeCursor(1, 1);
+  con.write("top");
+  con.placeCursor(1, 25);
+  con.write("bottom");
+  con.setAttr(0x0F);
+  con.lineEnd();
+  EXPECT_EQ(row(24).substr(0, 6), "bottom");
+  EXPECT_EQ(row(1).substr(0, 3), "   ");
+  EXPECT_EQ(row(25), std::string(80, ' '));
+  EXPECT_EQ(cell(1, 25).attr, 0x0F) << "the new row is blank in the current attribute";
+  EXPECT_EQ(con.cursorCol(), 1);
+  EXPECT_EQ(con.cursorRow(), 25);
+}
+
+TEST_F(TextConsoleTest, LineEndAboveTheLastRowMovesDownWithoutScrolling) {
+  con.placeCursor(40, 10);
+  con.write("a");
+  con.lineEnd();
+  EXPECT_EQ(con.cursorCol(), 1);
+  EXPECT_EQ(con.cursorRow(), 11);
+  EXPECT_EQ(cell(40, 10).ch, 'a');
+}
+
+TEST_F(TextConsoleTest, ClearToEndOfLineBlanksInCurrentAttributeAndKeepsTheCursor) {
+  con.placeCursor(1, 5);
+  con.write("keep this text");
+  con.placeCursor(6, 5);
+  con.setAttr(0x70);
+  con.clearToEndOfLine();
+  EXPECT_EQ(row(5), "keep " + std::string(75, ' '));
+  EXPECT_EQ(cell(5, 5).attr, 0x07);
+  EXPECT_EQ(cell(6, 5).attr, 0x70);
+  EXPECT_EQ(cell(80, 5).attr, 0x70);
+  EXPECT_EQ(con.cursorCol(), 6);
+  EXPECT_EQ(con.cursorRow(), 5);
+}
+
+TEST_F(TextConsoleTest, BellCharacterSoundsAndIsNotShown) {
+  con.placeCursor(1, 1);
+  con.write(
+      "a\x07"
+      "b");
+  EXPECT_EQ(mem.bells(), 1);
+  EXPECT_EQ(row(1).substr(0, 3), "ab ");
+}
+
+TEST_F(TextConsoleTest, ArrowBytesAndOtherControlsAreStoredAsGlyphs) {
+  con.placeCursor(1, 1);
+  con.write("\x18\x19\x1A\x1B\x0D\x0A");
+  EXPECT_EQ(row(1).substr(0, 6), "\x18\x19\x1A\x1B\x0D\x0A");
+  EXPECT_EQ(con.cursorRow(), 1);
+}
+
+TEST_F(TextConsoleTest, HighSetsTheIntensityBitOfTheCurrentAttribute) {
+  con.setAttr(0x70);
+  con.selectHigh();
+  EXPECT_EQ(con.attr(), 0x78);
+  con.selectNormal();
+  EXPECT_EQ(con.attr(), 0x07);
+  con.selectHigh();
+  EXPECT_EQ(con.attr(), 0x0F);
+}
+
+TEST_F(TextConsoleTest, ExtendedKeyReadsAsZeroThenItsScanCode) {
+  mem.type("a<Up>^K<Break>");
+  EXPECT_EQ(con.readKey(), 'a');
+  EXPECT_EQ(con.readKey(), 0);
+  EXPECT_TRUE(con.keyPressed()) << "the scan code is still to come";
+  EXPECT_EQ(con.readKey(), 0x48);
+  EXPECT_EQ(con.readKey(), 0x0B);
+  EXPECT_EQ(con.readKey(), 3) << "Ctrl-Break reads as ^C";
+  EXPECT_FALSE(con.keyPressed());
+}
+
+}  // namespace
+}  // namespace kavrin::platform
