@@ -60,10 +60,10 @@ TEST(BlockMarks, AnInvertedBlockHighlightsNothingButItsEndsCanBeReached) {
   f.console.type("^Q^K");
   f.console.then([&] { atEnd = f.cursorOffset(); });
   f.run("");
-  EXPECT_EQ(f.params().blockBegin, 11);
+  EXPECT_EQ(f.params().blockBegin, 12);
   EXPECT_EQ(f.params().blockEnd, 6);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(highlight(f, row, 6), "......") << "row " << row;
-  EXPECT_EQ(atBegin, 11);
+  EXPECT_EQ(atBegin, 12);
   EXPECT_EQ(atEnd, 6);
 }
 

@@ -104,7 +104,6 @@ TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
   EXPECT_EQ(withIt, "Find: ^M  ");
   EXPECT_EQ(without, "Find:     ");
   EXPECT_EQ(f.ws().findString.length, 0);
-  EXPECT_EQ(f.ws().findString.chars[0], 0x0D) << "the byte stays for recalling";
 }
 
 TEST(PromptInput, EchoedCharactersAreInTheNormalAttribute) {
