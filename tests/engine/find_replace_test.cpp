@@ -61,6 +61,22 @@ TEST(Find, DirectionAndStart) {
   for (const auto& c : cases) runFind(c);
 }
 
+// Near the end of a full workspace every comparison must stop at the text's
+// end, backwards as well as forward (the sanitizer build sees a stray read).
+TEST(Find, ComparisonsStayInsideAFullText) {
+  std::string text;
+  while (text.size() < 64380) text += std::string(60, 'a') + "\r\n";
+  text.resize(64380, 'a');
+  const std::string pattern = std::string(29, 'a') + "b";
+  const FindCase cases[] = {
+      {"forward", text, 64000, pattern, "", 64000, true},
+      {"backwards", text, 64380, pattern, "B", 64380, true},
+      {"sounds like, backwards", text, 64380, pattern, "SB", 64380, true},
+      {"ignoring case, backwards", text, 64380, pattern, "UB", 64380, true},
+  };
+  for (const auto& c : cases) runFind(c);
+}
+
 TEST(Find, CountGlobalAndLocal) {
   const std::string t = "x x x x x";  // occurrences at 0, 2, 4, 6, 8
   const FindCase cases[] = {

@@ -154,6 +154,20 @@ TEST(PromptInput, CtrlUEndsThePromptAndTheCommand) {
   EXPECT_EQ(f.text(), "Q---") << "the keys after Esc are commands again";
 }
 
+// An exit key ends the run from inside a prompt; drawing, which is off while
+// the prompt matches keys, is on again for the next run.
+TEST(PromptInput, AnExitKeyLeavesTheRunAndTheNextRunDraws) {
+  static const uint8_t exits[] = {1, 0x1B, 0};  // Esc
+  EditorFixture f;
+  f.exitKeys = exits;
+  f.load(kText);
+  EXPECT_EQ(f.run("^QFab<Esc>", false), 0);
+  EXPECT_EQ(f.ws().screenOutput, 0xFF);
+  EXPECT_EQ(f.run("Z"), -1);
+  EXPECT_EQ(f.text(), "Z---");
+  EXPECT_EQ(f.row(1).substr(0, 4), "Z---");
+}
+
 // The prompt acts on command numbers: a key table that binds CharLeft to Esc
 // makes Esc delete in prompts, and the old key then means nothing.
 TEST(PromptInput, ARewrittenKeyTableCarriesItsKeysIntoPrompts) {

@@ -163,6 +163,25 @@ TEST(FindReplace, TrimmingALineDoesNotShiftTheNextOccurrence) {
   EXPECT_EQ(f.text(), "ay\r\nay");
 }
 
+// Running out of room ends the command; the replacements made so far stay
+// and the rest of the text is untouched.
+TEST(FindReplace, OutOfSpaceKeepsTheReplacementsMadeSoFar) {
+  EditorFixture f;
+  f.workspaceSize = kTextAreaStart + 60;  // the text may end 59 bytes in
+  std::string text = "a";
+  for (int i = 1; i < 20; ++i) text += " a";  // 39 bytes, 40 with the run's CR
+  f.load(text);
+  std::string message;
+  f.console.type("^QAa<Enter>aaaa<Enter>GN<Enter>");
+  f.console.then([&] { message = f.row(0); });
+  f.run("<Esc>");
+  EXPECT_EQ(message.substr(0, 32), "ERROR: Out of space. Press <ESC>");
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += "aaaa ";  // six times 3 more bytes fit in 19
+  for (int i = 6; i < 20; ++i) expected += i < 19 ? "a " : "a";
+  EXPECT_EQ(f.text(), expected);
+}
+
 // A console that records every timed wait of the engine and hides the keys
 // for a given number of waits, so the blinking question can be watched.
 class WaitRecorder : public platform::MemoryConsole {
