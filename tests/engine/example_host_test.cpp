@@ -93,7 +93,9 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   console.type("<Alt-X>");  // on to the second error
   look();
   console.type(";<F1>");    // the missing semicolon, typed at the error's place
-  console.type("<Alt-E>");  // back to the first error
+  console.type("<Alt-E>");  // back: the second error, now on the semicolon
+  look();
+  console.type("<Alt-E>");  // and the first
   look();
   console.type("<F10>");
   EXPECT_EQ(ed.Run(""), 0) << "F10 is the host's exit key 0";
@@ -102,18 +104,18 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   EXPECT_EQ(cursors.at(0), 14);
   EXPECT_EQ(messages.at(1).substr(0, 28), "Error 8: Missing semicolon  ");
   EXPECT_EQ(cursors.at(1), 25);
-  EXPECT_EQ(cursors.at(2), 14);
+  EXPECT_EQ(cursors.at(2), 25);
+  EXPECT_EQ(cursors.at(3), 14);
   ASSERT_FALSE(hookCalls.empty());
   EXPECT_EQ(hookCalls.front().changed, 1) << "the first poll reports a change";
   EXPECT_EQ(hookCalls.front().lockBits, platform::kNumLock);
   ASSERT_GT(hookCalls.size(), 1u) << "every poll calls the hook";
   EXPECT_NE(hookCalls[1].changed, 1) << "no change since the first poll";
 
-  // The places follow the edit: the first, on an earlier line, stays; the
-  // second lies in the edited line, which grew by one, and now stands behind
-  // the semicolon typed at it.
+  // The places follow the edit: the semicolon was typed exactly at the
+  // second place, which therefore stays and now designates the semicolon.
   EXPECT_EQ(errorOffset(errors, 0), 14);
-  EXPECT_EQ(errorOffset(errors, 1), 26);
+  EXPECT_EQ(errorOffset(errors, 1), 25);
   EXPECT_TRUE(ed.IsModified());
 
   // Another run, without the start at the first error, ended by ^K^X; then
