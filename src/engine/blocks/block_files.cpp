@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,6 +17,7 @@
 #include "engine/display/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
+#include "platform/file_replace.h"
 #include "platform/file_service.h"
 #include "platform/printer.h"
 
@@ -30,8 +30,6 @@ using platform::FileService;
 
 // The room a file read leaves free in the text.
 constexpr int kReadReserve = 500;
-// Links followed before a chain is taken to be a loop.
-constexpr int kMaxLinks = 40;
 
 // A descriptor of the file service, closed when it goes out of scope (also
 // when a command is abandoned).
@@ -118,109 +116,18 @@ int standardStreamOf(const std::string& path) {
   return -1;
 }
 
-std::string dirPart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-// Follows symbolic links in the last component, so that a block written to
-// a link replaces the file it names and the link stays.
-std::string resolveLinks(const std::string& start) {
-  std::string path = start;
-  for (int i = 0; i < kMaxLinks; ++i) {
-    struct stat st;
-    if (files().lstat(path, st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::optional<std::string> target = files().readLink(path);
-    if (!target || target->empty()) return path;
-    path = target->front() == '/' ? *target : joinPath(dirPart(path), *target);
-  }
-  return path;
-}
-
-// Writes all bytes as far as they go; gives the count written.
-size_t writeAll(int fd, const uint8_t* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = files().write(fd, data + done, count - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-// A write of a block file counts when the block's bytes all arrived; the
-// end-of-file mark behind them may be missing.
-bool writeCounts(size_t written, size_t block) {
-  return written >= block;
-}
-
 enum class WriteResult { kWritten, kCannotCreate, kDiskFull };
 
-// Creates a new, empty file in `dir` whose name nothing else uses.
-int createTemporary(const std::string& dir, mode_t mode, std::string& name) {
-  static std::mt19937 random{std::random_device{}()};
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tag;
-    for (int i = 0; i < 8; ++i) tag += kChars[random() % (sizeof kChars - 1)];
-    name = joinPath(dir, ".kavrin-" + tag + ".tmp");
-    int fd = files().open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 // Writes the block file at `path`: `count` bytes, of which the first `block`
-// must arrive. A regular file (new or old) is written to a temporary file
-// beside it that replaces it only when everything was written, so a failure
-// leaves no partial file and an old file as it was. A device or a pipe is
-// written in place; nothing of it is ever deleted.
+// must arrive (the end-of-file mark behind them may be missing). A failure
+// leaves no partial file and an old file as it was.
 WriteResult writeBlockFile(const std::string& path, const uint8_t* data, size_t count,
                            size_t block) {
-  std::string target = resolveLinks(path);
-  struct stat old;
-  bool exists = files().stat(target, old) == 0;
-  if (!exists && errno != ENOENT) return WriteResult::kCannotCreate;
-  if (exists && S_ISDIR(old.st_mode)) return WriteResult::kCannotCreate;
-  if (exists && !S_ISREG(old.st_mode)) {
-    OpenFile out(files().open(target, O_WRONLY | O_TRUNC | O_NOCTTY));
-    if (!out.ok()) return WriteResult::kCannotCreate;
-    bool ok = writeCounts(writeAll(out.fd(), data, count), block);
-    return out.close() && ok ? WriteResult::kWritten : WriteResult::kDiskFull;
+  switch (platform::replaceContents(path, data, count, block)) {
+    case platform::ReplaceResult::kReplaced: return WriteResult::kWritten;
+    case platform::ReplaceResult::kCannotCreate: return WriteResult::kCannotCreate;
+    default: return WriteResult::kDiskFull;
   }
-  if (exists) {
-    // A file we may not write stays as it is, even where the directory
-    // would let us replace it.
-    OpenFile probe(files().open(target, O_WRONLY | O_NOCTTY));
-    if (!probe.ok()) return WriteResult::kCannotCreate;
-  }
-  std::string dir = dirPart(target);
-  std::string temp;
-  OpenFile out(createTemporary(dir, exists ? 0600 : 0666, temp));
-  if (!out.ok()) return WriteResult::kCannotCreate;
-  bool ok = writeCounts(writeAll(out.fd(), data, count), block);
-  if (ok && exists) {
-    // The owner can only be kept by a privileged user; the mode always.
-    files().fchown(out.fd(), old.st_uid, old.st_gid);
-    ok = files().fchmod(out.fd(), old.st_mode & 07777) == 0;
-  }
-  ok = ok && files().fsync(out.fd()) == 0;
-  ok = out.close() && ok;
-  if (!ok) {
-    files().unlink(temp);
-    return WriteResult::kDiskFull;
-  }
-  if (files().rename(temp, target) != 0) {
-    files().unlink(temp);
-    return WriteResult::kCannotCreate;
-  }
-  return WriteResult::kWritten;
 }
 
 // Puts an end-of-file mark behind the block for the time of the write and
@@ -296,7 +203,7 @@ void WriteBlock(Workspace& w) {
       int stream = standardStreamOf(path);
       if (stream >= 0) {
         // A standard stream gets the block alone, written to the stream.
-        result = writeAll(stream, data, n) == n ? WriteResult::kWritten : WriteResult::kDiskFull;
+        result = platform::writeAll(stream, data, n) == n ? WriteResult::kWritten : WriteResult::kDiskFull;
       } else {
         result = writeBlockFile(path, data, n + 1, n);
       }
