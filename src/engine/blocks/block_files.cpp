@@ -17,6 +17,7 @@
 #include "engine/display/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
+#include "platform/file_names.h"
 #include "platform/file_replace.h"
 #include "platform/file_service.h"
 #include "platform/printer.h"
@@ -68,20 +69,8 @@ PathResult composePath(Workspace& w) {
     typed += static_cast<char>(c);
   }
   if (typed.empty()) return PathResult::kEmpty;
-  std::string path;
-  if (typed.front() != '/') {
-    // Without a current directory the name stays relative, so that it still
-    // names the file the user meant.
-    if (std::optional<std::string> cwd = files().currentDirectory()) {
-      path = *cwd;
-      if (path.empty() || path.back() != '/') path += '/';
-    }
-  }
-  path += typed;
-  size_t slash = path.rfind('/');
-  std::string_view base = slash == std::string::npos ? std::string_view(path)
-                                                     : std::string_view(path).substr(slash + 1);
-  if (base.find('.') == std::string_view::npos && w.setup.defaultExt) path += w.setup.defaultExt;
+  std::string path =
+      platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
   if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;
   std::memcpy(w.pathBuffer, path.c_str(), path.size() + 1);
   return PathResult::kComposed;
