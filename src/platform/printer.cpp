@@ -63,11 +63,17 @@ int startSpooler(pid_t& pid) {
 
 }  // namespace
 
-void setPrinterTarget(std::string_view path) { g_target = std::string(path); }
+void setPrinterTarget(std::string_view path) {
+  g_target = std::string(path);
+}
 
-const std::string& printerTarget() { return g_target; }
+const std::string& printerTarget() {
+  return g_target;
+}
 
-PrintJob::~PrintJob() { close(); }
+PrintJob::~PrintJob() {
+  close();
+}
 
 bool PrintJob::open() {
   if (fd_ >= 0) return true;

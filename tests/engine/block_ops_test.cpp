@@ -10,8 +10,8 @@
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 // Marks [begin, end) as the block (shown unless `shown` is false) and puts
 // the cursor at offset `cursor` for the next run, as a caller can.
@@ -43,6 +43,10 @@ struct Case {
   int wantBegin, wantEnd, wantCursor;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CopyAndMove : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CopyAndMove, TextMarksAndCursorAfterwards) {
@@ -67,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"CopyRightBehindTheBlock", crlf("one two\n"), 4, 7, 7, "^KC", crlf("one twotwo\n"), 7,
              10, 7},
-        Case{"CopyBeforeTheBlock", crlf("one two\n"), 4, 7, 0, "^KC", crlf("twoone two\n"), 0, 3, 0},
+        Case{"CopyBeforeTheBlock", crlf("one two\n"), 4, 7, 0, "^KC", crlf("twoone two\n"), 0, 3,
+             0},
         Case{"CopyToALaterLine", kTwoLines, 0, 2, 5, "^KC", crlf("ab\ncabd\n"), 5, 7, 5},
         Case{"CopyWithTheCursorBeyondTheLineEnd", kTwoLines, 0, 2, 6, "<Right><Right>^KC",
              crlf("ab\ncd  ab\n"), 8, 10, 8},
@@ -140,7 +145,8 @@ TEST(BlockOps, CopyAndMoveRefuseAHiddenOrEmptyBlockAndACursorInsideIt) {
 // Sixty lines "line00" to "line59", eight bytes each.
 std::string numberedLines() {
   std::string t;
-  for (int i = 0; i < 60; ++i) t += "line" + std::string(1, char('0' + i / 10)) + char('0' + i % 10) + "\r\n";
+  for (int i = 0; i < 60; ++i)
+    t += "line" + std::string(1, char('0' + i / 10)) + char('0' + i % 10) + "\r\n";
   return t;
 }
 
@@ -239,18 +245,20 @@ TEST(BlockOps, DeleteWithTheWindowStartingInsideTheBlockBringsTheWindowToTheCurs
   EXPECT_EQ(f.rows(1, 2), "ne40\nline41");
 }
 
-TEST(BlockOps, CopyWithoutRoomShowsOutOfSpaceAndKeepsTheText) {
-  EditorFixture f;
-  // The text and its final CR take 9 bytes; 5 are left, the block has 6.
-  f.workspaceSize = kTextAreaStart + 1 + 9 + 5;
-  f.load(crlf("abcdef\n"));
-  mark(f, 0, 6, 0);
-  f.console.type("^KC");
-  f.console.then([&] { EXPECT_EQ(f.rows(0, 0), "ERROR: Out of space. Press <ESC>"); });
-  f.run("<Esc>");
-  EXPECT_EQ(f.text(), crlf("abcdef\n"));
-  EXPECT_EQ(f.params().blockBegin, 0);
-  EXPECT_EQ(f.params().blockEnd, 6);
+TEST(BlockOps, CopyAndMoveWithoutRoomShowOutOfSpaceAndKeepTheText) {
+  for (const char* keys : {"^KC", "^KV"}) {
+    EditorFixture f;
+    // The text and its final CR take 9 bytes; 5 are left, the block has 6.
+    f.workspaceSize = kTextAreaStart + 1 + 9 + 5;
+    f.load(crlf("abcdef\n"));
+    mark(f, 0, 6, 0);
+    f.console.type(keys);
+    f.console.then([&] { EXPECT_EQ(f.rows(0, 0), "ERROR: Out of space. Press <ESC>") << keys; });
+    f.run("<Esc>");
+    EXPECT_EQ(f.text(), crlf("abcdef\n")) << keys;
+    EXPECT_EQ(f.params().blockBegin, 0) << keys;
+    EXPECT_EQ(f.params().blockEnd, 6) << keys;
+  }
 }
 
 }  // namespace

@@ -23,15 +23,17 @@ std::string repeat(const std::string& keys, int n) {
 
 struct Move {
   const char* name;
-  std::string text;                // lines separated by '\n'
-  std::string setup;               // keys that bring the cursor to the start
-  std::vector<std::string> keys;   // the command, once per default key
-  int line;                        // where the cursor must end
+  std::string text;               // lines separated by '\n'
+  std::string setup;              // keys that bring the cursor to the start
+  std::vector<std::string> keys;  // the command, once per default key
+  int line;                       // where the cursor must end
   int col;
-  const char* after = nullptr;     // the text handed back, when not the same
+  const char* after = nullptr;  // the text handed back, when not the same
 };
 
-std::ostream& operator<<(std::ostream& o, const Move& m) { return o << m.name; }
+std::ostream& operator<<(std::ostream& o, const Move& m) {
+  return o << m.name;
+}
 
 class CursorMove : public ::testing::TestWithParam<Move> {};
 
@@ -69,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"WordRightFromTheEndToTheNextLine", "abc def\nghi", "^F^F", {"<C-Right>", "^F"}, 1, 0},
         Move{"WordRightOverDelimitersAndBlanks", "ab, (cd", "", {"<C-Right>", "^F"}, 0, 5},
         Move{"WordRightOverTabFiller", "ab\tcd", "", {"<C-Right>", "^F"}, 0, 8},
-        Move{"WordRightPassesLinesWithoutWords", "ab\n   \n,;\n  cd", "<End>", {"^F"}, 3, 2},
+        Move{"WordRightPassesLinesWithoutWords",
+             "ab\n   \n,;\n  cd",
+             "<End>",
+             {"^F"},
+             3,
+             2,
+             "ab\n\n,;\n  cd"},  // the blank line passed is stored empty
         Move{"WordRightFromBeyondTheEndOfTheLastLine", "ab", "<End><Right>", {"^F"}, 0, 3},
         Move{"WordRightOntoAnEmptyLastLine", "ab\n\n", "<End>", {"^F"}, 2, 0},
         Move{"WordRightWithinTheLastWordOfTheLastLine", "ab cdef", "^F^D", {"^F"}, 0, 7},
@@ -80,8 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"WordLeftFromColumn0ToTheEndAbove", "abc\ndef", "<Down>", {"<C-Left>", "^A"}, 0, 3},
         Move{"WordLeftFromLeadingBlanks", "abc\n   def", "<Down>^D^D", {"^A"}, 0, 3},
         Move{"WordLeftAtTheStartOfTheText", "abc", "", {"<C-Left>", "^A"}, 0, 0},
-        Move{"LineDownKeepsAColumnBeyondTheContent", "abcdefghijkl\nab", "<End><Left><Left>",
-             {"<Down>", "^X"}, 1, 10},
+        Move{"LineDownKeepsAColumnBeyondTheContent",
+             "abcdefghijkl\nab",
+             "<End><Left><Left>",
+             {"<Down>", "^X"},
+             1,
+             10},
         Move{"LineDownIntoTabFillerLandsAfterIt", "abcd\n\tx", "^D^D^D", {"<Down>", "^X"}, 1, 8},
         Move{"LineDownOnTheLastLine", "ab\ncd", "<Down>^D", {"<Down>", "^X"}, 1, 1},
         Move{"LineUp", "ab\ncdefgh", "<Down><End>", {"<Up>", "^E"}, 0, 6},
@@ -91,12 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"LineEndIgnoresTrailingBlanks", "abc   \nx", "", {"<End>", "^Q^D"}, 0, 3, "abc\nx"},
         Move{"LineEndGoesPastATrailingTab", "ab\t\nx", "", {"<End>", "^Q^D"}, 0, 8},
         Move{"LineEndOnAnEmptyLine", "\nx", "^D^D", {"<End>", "^Q^D"}, 0, 0},
-        Move{"WindowTop", probe::numberedLines(30), "<Down><Down><Down>^D", {"<C-Home>", "^Q^E"},
-             0, 1},
+        Move{"WindowTop",
+             probe::numberedLines(30),
+             "<Down><Down><Down>^D",
+             {"<C-Home>", "^Q^E"},
+             0,
+             1},
         Move{"WindowBottom", probe::numberedLines(30), "^D", {"<C-End>", "^Q^X"}, 21, 1},
         Move{"WindowBottomOfAShortText", "a\nb\nc", "", {"<C-End>", "^Q^X"}, 2, 0},
-        Move{"FileStart", probe::numberedLines(60), "<PgDn><PgDn><End>", {"<C-PgUp>", "^Q^R"}, 0,
-             0},
+        Move{
+            "FileStart", probe::numberedLines(60), "<PgDn><PgDn><End>", {"<C-PgUp>", "^Q^R"}, 0, 0},
         Move{"FileEnd", "ab\ncd", "", {"<C-PgDn>", "^Q^C"}, 1, 2},
         Move{"FileEndOntoTheEmptyLastLine", "ab\ncd\n", "", {"<C-PgDn>", "^Q^C"}, 2, 0},
         Move{"GotoPrevPosAfterFileEnd", "ab\ncd\nef", "^D^Q^C", {"^Q^P"}, 0, 1},
@@ -127,7 +143,9 @@ struct MarkCase {
   int begin, end;  // block offsets in the text
 };
 
-std::ostream& operator<<(std::ostream& o, const MarkCase& m) { return o << m.name; }
+std::ostream& operator<<(std::ostream& o, const MarkCase& m) {
+  return o << m.name;
+}
 
 class MarkWordTest : public ::testing::TestWithParam<MarkCase> {};
 

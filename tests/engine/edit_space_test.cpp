@@ -83,7 +83,7 @@ TEST_F(Full, EditsThatNeedRoomAreAbandonedBeforeTheTextChanges) {
 TEST_F(Full, JoiningAndDeletingNeedNoRoom) {
   f.run("<Down><BS><Enter>");
   EXPECT_EQ(f.text(), text);  // joined, then split again at the same place
-  f.run("^Y<Enter>");  // the run resumes on "cd": deleted, then a line opened
+  f.run("^Y<Enter>");         // the run resumes on "cd": deleted, then a line opened
   EXPECT_EQ(f.text().substr(0, 8), "ab\r\n\r\nxx");
 }
 

@@ -1,20 +1,21 @@
 // Stepping through the caller's error list, and the list's offsets following
 // the text.
+#include "engine/blocks/error_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/blocks/error_list.h"
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 struct Err {
   uint16_t offset;
@@ -43,11 +44,16 @@ uint16_t offsetOf(const std::vector<uint8_t>& list, int i) {
 
 const char* errorText(uint16_t n) {
   switch (n) {
-    case 10: return "ten";
-    case 11: return "eleven";
-    case 12: return "twelve";
-    case 300: return "three hundred";
-    default: return nullptr;
+    case 10:
+      return "ten";
+    case 11:
+      return "eleven";
+    case 12:
+      return "twelve";
+    case 300:
+      return "three hundred";
+    default:
+      return nullptr;
   }
 }
 
@@ -202,7 +208,8 @@ TEST_F(ErrorStepping, OffsetsFollowInsertionsAndRemovalsOfText) {
   start(list, 0);
   // Goes to an offset as a command would, storing the edited line.
   auto goTo = [this](int offset) {
-    f.console.then([this, offset] { gotoTextPos(f.ws(), static_cast<TextPos>(f.ws().textStart() + offset)); });
+    f.console.then(
+        [this, offset] { gotoTextPos(f.ws(), static_cast<TextPos>(f.ws().textStart() + offset)); });
   };
   f.console.type("XY");  // two bytes before all three places
   goTo(8);

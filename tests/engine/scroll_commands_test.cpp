@@ -19,13 +19,15 @@ using testing::EditorFixture;
 
 struct ViewMove {
   const char* name;
-  int lines;                      // numbered lines L00, L01, ...
+  int lines;  // numbered lines L00, L01, ...
   std::string setup;
   std::vector<std::string> keys;  // the command, once per default key
   Where want;                     // line, column, cursor row, top line
 };
 
-std::ostream& operator<<(std::ostream& o, const ViewMove& m) { return o << m.name; }
+std::ostream& operator<<(std::ostream& o, const ViewMove& m) {
+  return o << m.name;
+}
 
 class ViewMoves : public ::testing::TestWithParam<ViewMove> {};
 
@@ -37,12 +39,16 @@ TEST_P(ViewMoves, CursorAndViewEndWhereExpectedAndEveryRowIsRight) {
     std::vector<std::string> lines = probe::splitLines(text);
     f.load(text);
     Where at;
+    int screenRow = -1;
     f.console.type(m.setup + key);
     probe::record(f, at);
-    f.console.then([&] { probe::expectView(f, lines, static_cast<size_t>(at.top), key); });
+    f.console.then([&] {
+      screenRow = f.cursorRow();
+      probe::expectView(f, lines, static_cast<size_t>(at.top), key);
+    });
     f.run("");
     EXPECT_EQ(at, m.want) << "key " << key;
-    EXPECT_EQ(f.cursorRow(), m.want.row) << "key " << key;  // the screen cursor
+    EXPECT_EQ(screenRow, m.want.row) << "key " << key;  // the screen cursor
     EXPECT_EQ(f.text(), text);
   }
 }
@@ -64,26 +70,84 @@ INSTANTIATE_TEST_SUITE_P(
         ViewMove{"ScrollUpOnTheLowestCursorRow", 60, "<PgDn>^Q^X", {"^W"}, {42, 0, 22, 21}},
         // Paging moves view and cursor by 22 lines, each stopping at an end.
         ViewMove{"PageDown", 60, "^X^X^X^D", {"<PgDn>", "^C"}, {25, 1, 4, 22}},
-        ViewMove{"PageDownNearTheEndLeavesTheLastLineOnRow1", 40, "<PgDn>", {"<PgDn>", "^C"},
+        ViewMove{"PageDownNearTheEndLeavesTheLastLineOnRow1",
+                 40,
+                 "<PgDn>",
+                 {"<PgDn>", "^C"},
                  {39, 0, 1, 39}},
         ViewMove{"PageDownInAShortText", 5, "^X", {"<PgDn>", "^C"}, {4, 0, 1, 4}},
         ViewMove{"PageUp", 60, "<PgDn><PgDn>^X", {"<PgUp>", "^R"}, {23, 0, 2, 22}},
         ViewMove{"PageUpNearTheStart", 60, "^Q^X^X^X", {"<PgUp>", "^R"}, {1, 0, 2, 0}},
         ViewMove{"PageUpAtTheStart", 60, "^X", {"<PgUp>", "^R"}, {0, 0, 1, 0}},
         // One-line steps across the edges of the cursor rows.
-        ViewMove{"LineDownFromTheLowestCursorRowScrollsOneLine", 40, "^Q^X^D", {"<Down>", "^X"},
+        ViewMove{"LineDownFromTheLowestCursorRowScrollsOneLine",
+                 40,
+                 "^Q^X^D",
+                 {"<Down>", "^X"},
                  {22, 1, 22, 1}},
         ViewMove{"LineUpFromRow1ScrollsOneLine", 40, "<PgDn>", {"<Up>", "^E"}, {21, 0, 1, 21}},
         ViewMove{"WordRightOntoTheBottomRowScrolls", 40, "^Q^X<End>", {"^F"}, {22, 0, 22, 1}},
         ViewMove{"WordLeftAboveTheTopScrolls", 40, "<PgDn>", {"^A"}, {21, 3, 1, 21}},
         ViewMove{"WindowTopOnTheTopLine", 40, "^D", {"<C-Home>", "^Q^E"}, {0, 1, 1, 0}},
-        ViewMove{"WindowBottomWithTheTextEndingEarlier", 40, "<PgDn>", {"<C-End>", "^Q^X"},
+        ViewMove{"WindowBottomWithTheTextEndingEarlier",
+                 40,
+                 "<PgDn>",
+                 {"<C-End>", "^Q^X"},
                  {39, 0, 18, 22}},
         ViewMove{"FileStartFromFarDown", 60, "<PgDn><PgDn>^X", {"<C-PgUp>", "^Q^R"}, {0, 0, 1, 0}},
         ViewMove{"FileEndFromTheTop", 60, "", {"<C-PgDn>", "^Q^C"}, {59, 3, 22, 38}},
         // A line above the top line becomes the top line.
         ViewMove{"GotoPrevPosBackFromTheEnd", 60, "^X^D^Q^C", {"^Q^P"}, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ScrollUp stores the line it scrolls in at the top; when that line loses
+// trailing blanks, the lines below it move, and the cursor must still come
+// back to its own line. The run starts on line 30, so no line above the
+// view has been visited (and stored) before.
+TEST(ScrollUp, FindsTheCursorLineAfterTheLineAboveLostItsTrailingBlanks) {
+  EditorFixture f;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    lines.push_back("L" + std::to_string(10 + i) + "   ");
+    text += lines.back() + "\r\n";
+  }
+  f.load(text);
+  f.params().cursorOffset = static_cast<uint16_t>(30 * lines[0].size() + 60);  // line 30
+  Where start, at;
+  probe::record(f, start);
+  f.console.type("^W");
+  probe::record(f, at);
+  f.run("");
+  EXPECT_EQ(start, (Where{30, 0, 22, 9}));
+  EXPECT_EQ(at, (Where{29, 0, 22, 8}));  // the lowest cursor row: one line up
+  // The lines visited lose their trailing blanks; nothing else changes.
+  std::string want;
+  for (int i = 0; i < 40; ++i) {
+    std::string l = lines[static_cast<size_t>(i)];
+    if (i == 8 || i == 29 || i == 30) l.resize(3);
+    want += l + "\r\n";
+  }
+  EXPECT_EQ(f.text(), want);
+}
+
+// Paging leaves the new line to be loaded by the command loop; the cursor
+// must still not rest inside a TAB's filler when the next key comes.
+TEST(Paging, TheCursorDoesNotRestOnTabFillerOfTheNewLine) {
+  for (const char* key : {"<PgDn>", "<PgUp>"}) {
+    EditorFixture f;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += (i == 22 ? "\tx" : "abcd") + std::string("\r\n");
+    f.load(text);
+    if (std::string(key) == "<PgUp>") f.params().cursorOffset = 43 * 6 + 4;  // line 44
+    Where at;
+    f.console.type(std::string("^D^D^D") + key);
+    probe::record(f, at);
+    f.run("");
+    EXPECT_EQ(at.line, 22) << key;
+    EXPECT_EQ(at.col, 8) << key;
+  }
+}
 
 // A text filling the text area, with lines of many lengths and TABs, paged
 // through with every paging and line key. After each step (or burst of steps,
@@ -133,10 +197,14 @@ TEST(Paging, AFullTextPagedThroughDrawsEveryRowRight) {
   };
   auto keyFor = [](char step, int i) -> std::string {
     switch (step) {
-      case 'N': return i % 2 ? "<PgDn>" : "^C";
-      case 'P': return i % 2 ? "<PgUp>" : "^R";
-      case 'D': return i % 2 ? "<Down>" : "^X";
-      default: return i % 2 ? "<Up>" : "^E";
+      case 'N':
+        return i % 2 ? "<PgDn>" : "^C";
+      case 'P':
+        return i % 2 ? "<PgUp>" : "^R";
+      case 'D':
+        return i % 2 ? "<Down>" : "^X";
+      default:
+        return i % 2 ? "<Up>" : "^E";
     }
   };
   int checks = 0;
@@ -156,7 +224,7 @@ TEST(Paging, AFullTextPagedThroughDrawsEveryRowRight) {
   for (int i = 0; i < 50; ++i) groups.push_back("N");  // to the end, one page at a time
   for (int i = 0; i < 10; ++i) groups.push_back("P");
   for (int i = 0; i < 30; ++i) groups.push_back("D");  // across the bottom row
-  groups.push_back(std::string(25, 'U'));               // a burst, back across the top
+  groups.push_back(std::string(25, 'U'));              // a burst, back across the top
   groups.push_back("NDDNU");
   groups.push_back("DDDDDDDDDDDDDDDDDDDDDDDDDD");
   for (int i = 0; i < 12; ++i) groups.push_back("PPPP");  // back to the start

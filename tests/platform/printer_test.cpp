@@ -86,7 +86,8 @@ TEST_F(Printer, NoSpoolerOnTheSystemIsNoPrinter) {
 
 TEST_F(Printer, ASpoolerThatFailsOrGoesAwayFailsTheJobWithoutEndingTheProgram) {
   fakeSpooler("exit 1");
-  EXPECT_FALSE(print(std::string(200000, 'x'))) << "more than a pipe holds, so writes hit a closed pipe";
+  EXPECT_FALSE(print(std::string(200000, 'x')))
+      << "more than a pipe holds, so writes hit a closed pipe";
   fakeSpooler("cat > /dev/null; exit 2");
   EXPECT_FALSE(print("abc"));
 }

@@ -19,7 +19,9 @@ bool marksInText(Workspace& w) {
 }
 
 // Keeps the window's first line on a line start after text moved under it.
-void keepTopLineOnLineStart(Workspace& w) { w.topLine = lineStartOf(w, clampToText(w, w.topLine)); }
+void keepTopLineOnLineStart(Workspace& w) {
+  w.topLine = lineStartOf(w, clampToText(w, w.topLine));
+}
 
 // Opens n bytes at P and copies the block into them; the block's old text is
 // found through the marks, which the opening has moved when the block lies
@@ -63,11 +65,14 @@ void CopyBlock(Workspace& w) {
 void MoveBlock(Workspace& w) {
   if (!w.blockShown()) return;
   if (!prepareBlockTarget(w)) return;
-  // A window that starts inside the block goes on with the text behind it.
-  if (w.blockBegin() <= w.topLine && w.topLine < w.blockEnd()) w.topLine = w.blockEnd();
   setModified(w);
   TextPos P = w.blockInsertPos;
   int n = static_cast<uint16_t>(-w.blockLenNeg);
+  // A window whose first line lies inside the block follows the kept
+  // positions: the removal below holds it at the old block's place, where
+  // the text behind the block now stands, and it is then taken back to the
+  // start of its line. Nothing moves it before the room is had, so a move
+  // refused or out of space leaves the window alone.
   insertBlockCopy(w, P, n);
   TextPos oldText = w.blockBegin();
   w.blockBegin() = P;

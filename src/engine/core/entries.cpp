@@ -100,6 +100,8 @@ int16_t engineRun(Workspace& w) {
 }
 
 void leave(Workspace& w, int16_t exitCode) {
+  // An exit key may end the run inside a prompt, which draws nothing.
+  w.screenOutput = 0xFF;
   refreshWindowAll(w);
   updateStatus(w);
   storeLine(w);

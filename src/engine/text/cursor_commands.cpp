@@ -16,7 +16,9 @@ constexpr uint8_t kFiller = 0x00;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
 // A page: as many lines as there are cursor rows.
-int pageLines(const Workspace& w) { return w.winRows - 1; }
+int pageLines(const Workspace& w) {
+  return w.winRows - 1;
+}
 
 // Goes `count` lines down (or up) from `from`, stopping on the last (first)
 // line of the text. `lastFound` tells whether the last step found a line.
@@ -180,6 +182,9 @@ void PageDown(Workspace& w) {
   w.lineStart = linesDown(w, w.lineStart, pageLines(w));
   trackLine(w);
   markAllRows(w);
+  // Loaded here, not left to the command loop, so that the loop's step off
+  // TAB filler looks at the new line.
+  ensureLineLoaded(w);
 }
 
 void PageUp(Workspace& w) {
@@ -188,6 +193,7 @@ void PageUp(Workspace& w) {
   w.lineStart = linesUp(w, w.lineStart, pageLines(w));
   trackLine(w);
   markAllRows(w);
+  ensureLineLoaded(w);
 }
 
 void LineStart(Workspace& w) {

@@ -138,7 +138,8 @@ void DeleteToLineEnd(Workspace& w) {
   setModified(w);
   clampLineMarks(w, w.cursorPtr);
   if (w.cursorPtr < kLineBufferSize)
-    std::memset(&w.lineBuffer[w.cursorPtr], ' ', static_cast<size_t>(kLineBufferSize - w.cursorPtr));
+    std::memset(&w.lineBuffer[w.cursorPtr], ' ',
+                static_cast<size_t>(kLineBufferSize - w.cursorPtr));
   reflowLine(w);
 }
 
