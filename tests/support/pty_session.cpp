@@ -412,6 +412,14 @@ TermCell PtySession::cell(int col, int row) const {
   out.text = cellText(c);
   out.bold = c.attrs.bold;
   out.reverse = c.attrs.reverse;
+  auto index = [](const VTermColor& colour, bool fg) {
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+      return kDefaultColour;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return static_cast<int>(colour.indexed.idx);
+    return kRgbColour;
+  };
+  out.fgIndex = index(c.fg, true);
+  out.bgIndex = index(c.bg, false);
   vterm_screen_convert_color_to_rgb(screen_, &c.fg);
   vterm_screen_convert_color_to_rgb(screen_, &c.bg);
   out.fg = Rgb{c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue};

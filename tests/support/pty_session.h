@@ -32,9 +32,14 @@ struct Rgb {
 struct TermCell {
   std::string text;
   Rgb fg, bg;
+  // The colours as the program set them, before reverse video: a palette
+  // index (0..255), kDefaultColour, or kRgbColour for a 24-bit colour.
+  int fgIndex = -1, bgIndex = -1;
   bool bold = false;
   bool reverse = false;
 };
+inline constexpr int kDefaultColour = -1;
+inline constexpr int kRgbColour = -2;
 
 struct PtyOptions {
   std::string program;            // path of the program to run
