@@ -71,6 +71,7 @@ TEST_P(NotATerminal, OneClearLineAndTheFileUntouched) {
   const std::string all = r.out + r.err;
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(all.find('\n'), all.size() - 1) << "exactly one line: " << all;
+  EXPECT_LE(all.size(), 81u) << "it fits in 80 columns: " << all;
   EXPECT_NE(all.find("terminal"), std::string::npos) << all;
   EXPECT_EQ(all.find('\x1b'), std::string::npos) << "no terminal control: " << all;
   EXPECT_EQ(dir.read("notes.txt"), text);
@@ -96,18 +97,38 @@ TEST(StartUp, StdinNotATerminalWhileOutputIsOne) {
   EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
 }
 
-TEST(StartUp, UnknownTerminalTypeIsOneLineAndTheFileUntouched) {
+struct BadTermCase {
+  const char* name;
+  const char* term;
+  const char* says;  // part of the message
+};
+
+void PrintTo(const BadTermCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnusableTerminal : public ::testing::TestWithParam<BadTermCase> {};
+
+TEST_P(UnusableTerminal, OneLineThatFitsAndTheFileUntouched) {
+  const BadTermCase& c = GetParam();
   TempDir dir;
   dir.write("notes.txt", "keep me\r\n");
-  PtySession s({.program = KAVRIN_BINARY,
-                .args = {"notes.txt"},
-                .cwd = dir.path(),
-                .term = "no-such-terminal-type"});
+  PtySession s(
+      {.program = KAVRIN_BINARY, .args = {"notes.txt"}, .cwd = dir.path(), .term = c.term});
   EXPECT_EQ(s.waitForExit(), 1);
-  EXPECT_NE(s.row(1), "") << s.dump();
-  EXPECT_EQ(s.row(2), "") << s.dump();
+  EXPECT_NE(s.row(1).find(c.says), std::string::npos) << s.dump();
+  EXPECT_EQ(s.row(2), "") << "one line of at most 80 columns: " << s.dump();
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "the terminal was not touched";
   EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
+  EXPECT_FALSE(dir.exists("notes.txt.save"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnusableTerminal,
+    ::testing::Values(BadTermCase{"Unknown", "no-such-terminal-type", "unknown terminal type"},
+                      BadTermCase{"Unset", "", "TERM is not set"},
+                      BadTermCase{"CannotPlaceTheCursor", "dumb", "cannot place the cursor"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NameCheck, ANameContainingKavrinPasses) {
   TempDir dir;

@@ -89,6 +89,11 @@ TEST_F(TerminalSession, QuitOnAnUnmodifiedFile) {
   EXPECT_EQ(dialogueLines(),
             (std::vector<std::string>{kHyphens, "No Changes to \"notes.txt\"", kSignOff}))
       << s.dump();
+  // Written from row 25 on: three line ends scrolled the editor's screen up
+  // by three rows.
+  EXPECT_EQ(s.row(22), kHyphens) << s.dump();
+  EXPECT_EQ(s.row(21), "") << s.dump();
+  EXPECT_EQ(s.row(25), "");
   EXPECT_EQ(s.row(s.cursorRow() - 1), kSignOff) << "cursor below the last line: " << s.dump();
   EXPECT_EQ(s.cursorCol(), 1);
   EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
@@ -224,15 +229,16 @@ TEST_P(TerminalModesRestored, AfterTheEnd) {
     kill(s.pid(), signal);
   const std::optional<int> code = s.waitForExit();
   ASSERT_TRUE(code.has_value()) << s.dump();
-  if (signal == 0) {
-    EXPECT_EQ(code, 0) << s.dump();
-  }
+  EXPECT_EQ(code, signal == 0 ? 0 : 128 + signal) << s.dump();
   const termios modes = s.terminalModes();
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
 }
 
-INSTANTIATE_TEST_SUITE_P(, TerminalModesRestored, ::testing::Values(0, SIGTERM, SIGHUP),
+// SIGABRT and SIGSEGV stand for a crash: the terminal comes back before the
+// program dies of it.
+INSTANTIATE_TEST_SUITE_P(, TerminalModesRestored,
+                         ::testing::Values(0, SIGTERM, SIGHUP, SIGABRT, SIGSEGV),
                          [](const auto& info) {
                            return info.param == 0 ? std::string("Quit")
                                                   : std::string(sigabbrev_np(info.param));
