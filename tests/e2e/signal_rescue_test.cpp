@@ -3,9 +3,13 @@
 // that gives the terminal back and takes it over again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 
+#include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -97,6 +101,54 @@ TEST_F(SignalTest, AHangUpKeepsTheText) {
   EXPECT_EQ(s.waitForExit(), 128 + SIGHUP);
   EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n\x1A");
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+}
+
+// The system call the process sleeps in, or nothing while it runs.
+std::optional<long> sleepingIn(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(f >> first) || first == "running") return std::nullopt;
+  return std::stol(first);
+}
+
+bool waitingForInput(long call) {
+#ifdef SYS_poll
+  if (call == SYS_poll) return true;
+#endif
+  return call == SYS_ppoll || call == SYS_pselect6;
+}
+
+TEST_F(SignalTest, ATerminalThatTakesNoOutputDoesNotHoldTheRescueBack) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " with some text on it\r\n";
+  dir.write("long.txt", text);
+  session.emplace(PtyOptions{.program = KAVRIN_BINARY, .args = {"long.txt"}, .cwd = dir.path()});
+  PtySession& s = *session;
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  s.sendKeys("kept");
+  // From here on nobody reads the terminal. Each page redraws the screen;
+  // one key at a time, until the program sleeps in write(2) on a full
+  // terminal.
+  bool blocked = false;
+  for (int i = 0; i < 2000 && !blocked; ++i) {
+    s.sendKeys(i % 2 ? "<PgUp>" : "<PgDn>");
+    for (int spin = 0; spin < 5000; ++spin) {
+      std::optional<long> call = sleepingIn(s.pid());
+      if (call && *call == SYS_write) blocked = true;
+      if (call && (blocked || waitingForInput(*call))) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ASSERT_TRUE(blocked) << "the program never filled the terminal";
+  kill(s.pid(), SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+  while (!dir.exists("long.txt.save") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(dir.exists("long.txt.save")) << "the rescue waited for the terminal";
+  // Now the terminal drains, and the program can give it back and end.
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM);
+  EXPECT_EQ(dir.read("long.txt.save"), "kept" + text + "\x1A");
+  EXPECT_TRUE(cooked(s.terminalModes()));
 }
 
 TEST_F(SignalTest, DuringTheExitDialogueTheTextIsKeptAsTheSaveWouldWriteIt) {
