@@ -126,17 +126,20 @@ TEST_F(SignalTest, ATerminalThatTakesNoOutputDoesNotHoldTheRescueBack) {
   PtySession& s = *session;
   ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
   s.sendKeys("kept");
-  // From here on nobody reads the terminal. Each page redraws the screen;
-  // one key at a time, until the program sleeps in write(2) on a full
-  // terminal.
+  // From here on nobody reads the terminal. Each jump between the start and
+  // the end of the text redraws the whole window; one key at a time, each
+  // once the program waits for input again, until it sleeps in write(2) on
+  // a full terminal.
   bool blocked = false;
-  for (int i = 0; i < 2000 && !blocked; ++i) {
-    s.sendKeys(i % 2 ? "<PgUp>" : "<PgDn>");
-    for (int spin = 0; spin < 5000; ++spin) {
-      std::optional<long> call = sleepingIn(s.pid());
-      if (call && *call == SYS_write) blocked = true;
-      if (call && (blocked || waitingForInput(*call))) break;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; !blocked && std::chrono::steady_clock::now() < giveUp; ++i) {
+    s.sendKeys(i % 2 ? "<C-PgUp>" : "<C-PgDn>");
+    int idle = 0;  // samples in a row that found it waiting for input
+    while (!blocked && idle < 2 && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::optional<long> call = sleepingIn(s.pid());
+      blocked = call && *call == SYS_write;
+      idle = call && waitingForInput(*call) ? idle + 1 : 0;
     }
   }
   ASSERT_TRUE(blocked) << "the program never filled the terminal";
