@@ -55,6 +55,7 @@ const CutCase kCutCases[] = {
     {"StoredLinesAndTheLineBeingEdited", "a\r\n", "b<Enter>c<Up>d", "bd\r\nca\r\n\x1A"},
     {"DeletedLine", "one\r\ntwo\r\nthree\r\n", "<Down>^Y", "one\r\nthree\r\n\x1A"},
     {"WhileAMessageWaitsForEsc", "x\r\n", "ab<Alt-X>yz", "abx\r\n\x1A"},
+    {"WhileAPromptWaits", "x\r\n", "ab^Q^Ffi", "abx\r\n\x1A"},
     {"UnmodifiedGivesNothing", "one\r\n", "<Down><End>", std::nullopt},
 };
 

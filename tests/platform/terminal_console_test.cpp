@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -179,6 +180,45 @@ TEST(TerminalConsole, TakesOverAPtyDecodesKeysFollowsResizesAndGivesItBack) {
   close(master);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: open failed, 3: not raw, 4: termios not restored";
+}
+
+// The child side: an ending signal is only recorded; the read path reports
+// it, and keeps reporting it, as an EndingSignal; the terminal still works.
+[[noreturn]] void endingSignalChild() {
+  setenv("TERM", "xterm-256color", 1);
+  std::string error;
+  auto c = TerminalConsole::open(error);
+  if (!c) _exit(2);
+  c->injectInput("k");
+  raise(SIGTERM);  // the handler returns: the program goes on
+  if (!c->keystrokeWaiting() || TerminalConsole::endingSignal() != SIGTERM) _exit(3);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      c->readKeystroke();
+      _exit(4);  // the waiting key must not come first
+    } catch (const EndingSignal& e) {
+      if (e.signal != SIGTERM) _exit(5);
+    }
+  }
+  c->screen().at(0, 0) = Cell{'Q', 0x07};
+  c->present();  // drawing goes on once the signal was seen
+  c->restore();
+  _exit(0);
+}
+
+TEST(TerminalConsole, AnEndingSignalIsThrownFromTheReadPath) {
+  int master;
+  winsize ws{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) endingSignalChild();
+  std::string out;
+  EXPECT_TRUE(readUntil(master, out, "Q")) << out;
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: open failed, 3: not waiting, 4: key first, 5: signal";
 }
 
 TEST(TerminalConsole, RefusesWhenNotOnATerminal) {
