@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -123,16 +122,21 @@ struct Status {
   bool insert = false;
 };
 
+// The number after `label` and blanks; -1 when there is none.
+int numberAfter(const std::string& row, std::string_view label) {
+  size_t at = row.find(label);
+  if (at == std::string::npos) return -1;
+  at += label.size();
+  while (at < row.size() && row[at] == ' ') ++at;
+  int n = -1;
+  for (; at < row.size() && std::isdigit(static_cast<unsigned char>(row[at])); ++at)
+    n = (n < 0 ? 0 : n * 10) + (row[at] - '0');
+  return n;
+}
+
 Status parseStatus(const std::string& row) {
-  Status s;
-  std::smatch m;
-  static const std::regex kFields(R"(Line\s+(\d+)\s+Col\s+(\d+))");
-  if (std::regex_search(row, m, kFields)) {
-    s.line = std::stoi(m[1]);
-    s.col = std::stoi(m[2]);
-  }
-  s.insert = row.find("Insert") != std::string::npos;
-  return s;
+  return {numberAfter(row, "Line"), numberAfter(row, "Col"),
+          row.find("Insert") != std::string::npos};
 }
 
 bool shows(const PtySession& s, const Effect& e) {
