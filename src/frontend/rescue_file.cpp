@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_names.h"
+#include "platform/file_replace.h"
 #include "platform/file_service.h"
 
 namespace kavrin::frontend {
@@ -18,40 +20,21 @@ constexpr int kMaxNumbered = 99;
 
 enum class Outcome { kWritten, kTaken, kFailed };
 
-std::string dirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Creates `path` afresh and fills it. A file that exists is kTaken; any other
 // failure removes what was made and is kFailed.
 Outcome writeNew(FileService& fs, const std::string& path, std::string_view bytes) {
   int fd = fs.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
   if (fd < 0) return errno == EEXIST ? Outcome::kTaken : Outcome::kFailed;
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = fs.write(fd, data, left);
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-  ok = ok && fs.fsync(fd) == 0;
+  bool ok = platform::writeAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) ==
+            bytes.size();
+  // Some file systems have nothing to flush and say so; that is no failure.
+  ok = ok && (fs.fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP);
   ok = fs.close(fd) == 0 && ok;
   if (!ok) {
     fs.unlink(path);
     return Outcome::kFailed;
   }
-  int dirFd = fs.open(dirOf(path), O_RDONLY | O_DIRECTORY);
+  int dirFd = fs.open(platform::directoryOf(path), O_RDONLY | O_DIRECTORY);
   if (dirFd >= 0) {
     fs.fsync(dirFd);
     fs.close(dirFd);
@@ -89,18 +72,18 @@ RescueFile writeRescueFile(const std::string& fileName, std::string_view bytes) 
   bool taken = false;
   if (writeNumbered(fs, fileName, bytes, path, taken)) {
     result.path = path;
-    if (taken) result.note = baseOf(fileName) + ".save exists";
+    if (taken) result.note = std::string(platform::baseNameOf(fileName)) + ".save exists";
     return result;
   }
   std::vector<std::string> elsewhere;
   if (const char* home = std::getenv("HOME"); home && *home == '/') elsewhere.push_back(home);
   elsewhere.push_back("/tmp");
-  const std::string base = baseOf(fileName);
+  const std::string base(platform::baseNameOf(fileName));
   for (const std::string& dir : elsewhere) {
     bool ignored;
-    if (writeNumbered(fs, dir == "/" ? "/" + base : dir + "/" + base, bytes, path, ignored)) {
+    if (writeNumbered(fs, platform::joinPath(dir, base), bytes, path, ignored)) {
       result.path = path;
-      result.note = "no file could be made in " + dirOf(fileName);
+      result.note = "no file could be made in " + platform::directoryOf(fileName);
       return result;
     }
   }
