@@ -105,6 +105,7 @@ class PtySession {
   void setReadChunk(size_t bytes) { readChunk_ = bytes; }
   // Reads what output is there without waiting (one chunk with a limit set).
   size_t readSome() { return pump(std::chrono::milliseconds(0)); }
+
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   // A screen row, 1-based, as UTF-8 with trailing blanks removed.
