@@ -26,8 +26,8 @@ TEST(TextDisplay, TabsControlCharactersAndHiddenBytes) {
   f.load(text);
   f.run("");
   // Rows are drawn up to a CR, so the row of "bare" runs on over its bare LF;
-  // the next row is the line after the CR LF.
-  EXPECT_EQ(f.rows(1, 7), "top\nab      cAd\x01\x7F\ne@f\nlone\nbareJlf\n\n");
+  // the next row is the line after that LF, as the cursor counts lines.
+  EXPECT_EQ(f.rows(1, 7), "top\nab      cAd\x01\x7F\ne@f\nlone\nbareJlf\nlf\n");
   EXPECT_EQ(f.cell(9, 2).ch, 'A');
   EXPECT_EQ(f.cell(9, 2).attr, kStatusAttr);
   EXPECT_EQ(f.cell(8, 2).attr, kNormal);

@@ -134,6 +134,12 @@ void commandLoop(Workspace& w) {
         for (int i = 0; i < w.echoWidth; ++i) putChar(w, ' ');
         w.echoWidth = 0;
       }
+      if (w.lineFlags & lineflag::kMessageWrapped) {
+        w.lineFlags &= static_cast<uint8_t>(~lineflag::kMessageWrapped);
+        markAllRows(w);
+        drawCursorRow(w);
+        refreshWindow(w);
+      }
       updateStatus(w);
       CommandRead r = readCommand(w);
       if (r.kind == CommandRead::kCharacter) {

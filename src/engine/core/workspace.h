@@ -46,6 +46,9 @@ inline constexpr uint8_t kLoaded = 0x02;
 // The LineBuffer holds only the first part of an over-long line that could
 // not be split for lack of room; it is shown but never stored.
 inline constexpr uint8_t kTruncated = 0x04;
+// A message or prompt ran past the message row onto the text rows, which
+// must be drawn again once the message is gone.
+inline constexpr uint8_t kMessageWrapped = 0x08;
 }  // namespace lineflag
 
 // The four attribute bytes of a colour set, used by index.

@@ -226,6 +226,7 @@ void consoleWriteChar(Workspace& w, uint8_t c) {
       break;
   }
   if (nextRow) {
+    if (row == w.outTop) w.lineFlags |= lineflag::kMessageWrapped;
     if (row >= w.outBottom) {
       row = w.outBottom;
       scrollOutputUp(w);

@@ -105,7 +105,10 @@ void refresh(Workspace& w, bool stopForKeys) {
     }
     w.drawRow = static_cast<uint8_t>(r);
     if (p < w.textEnd()) {
-      p = drawRowFromText(w, p);
+      // Rows follow the lines as the cursor counts them, by LF: a row drawn
+      // over a bare LF runs on, but the next row still starts after it.
+      drawRowFromText(w, p);
+      p = skipPastLineFeed(w, p);
     } else {
       if (w.screenOutput) selectAttr(w, kNormal);
       blankRow(w);

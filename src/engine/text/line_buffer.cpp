@@ -198,7 +198,36 @@ void removeLinePos(Workspace& w, LineCol q) {
   w.lineBuffer[kLastCol] = ' ';
 }
 
+namespace {
+
+// True when columns before `end` hold a NUL read from the text (one that is
+// not inside a TAB's span). Edits happen at the cursor, so the filler before
+// it is still exact.
+bool textNulBefore(const Workspace& w, LineCol end) {
+  for (LineCol q = 0; q < end; ++q) {
+    if (w.lineBuffer[q] == kTAB) {
+      q += 7 - (q % 8);
+    } else if (w.lineBuffer[q] == kFiller) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int nonFillerBefore(const Workspace& w, LineCol end) {
+  int n = 0;
+  for (LineCol q = 0; q < end; ++q)
+    if (w.lineBuffer[q] != kFiller) ++n;
+  return n;
+}
+
+}  // namespace
+
 void reflowLine(Workspace& w) {
+  // NULs from the text before the cursor are dropped too: the cursor then
+  // follows its byte and the whole row is drawn again.
+  bool cursorShifts = textNulBefore(w, w.cursorPtr);
+  int bytesBeforeCursor = cursorShifts ? nonFillerBefore(w, w.cursorPtr) : 0;
   for (LineCol q = 0; q < kLineBufferSize;) {
     if (w.lineBuffer[q] == kFiller) {
       removeLinePos(w, q);  // each removal brings a blank in at the end
@@ -216,6 +245,17 @@ void reflowLine(Workspace& w) {
       if (c + 1 < kLineUsable) w.lineBuffer[c + 1] = kFiller;
     }
     c += filler;
+  }
+  if (cursorShifts) {
+    LineCol q = 0;
+    for (int seen = 0; q < kLineUsable; ++q) {
+      if (w.lineBuffer[q] == kFiller) continue;
+      if (seen++ == bytesBeforeCursor) break;
+    }
+    w.cursorPtr = q;
+    trackColumn(w, q);
+    drawCursorRow(w);
+    return;
   }
   drawCursorRowTail(w);
 }
