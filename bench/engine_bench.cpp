@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "bench_editor.h"
 #include "engine/display/status_row.h"
@@ -282,4 +284,22 @@ BENCHMARK(BM_StatusLineCountOnLastLine)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace kavrin::bench
 
-BENCHMARK_MAIN();
+// The benchmarks; or, with --write-sample=PATH as the only argument, writes
+// the 64,380-byte sample text to PATH (for the whole-program script).
+int main(int argc, char** argv) {
+  constexpr std::string_view kWrite = "--write-sample=";
+  if (argc == 2 && std::string_view(argv[1]).substr(0, kWrite.size()) == kWrite) {
+    std::string text = kavrin::bench::sampleText();
+    std::FILE* f = std::fopen(argv[1] + kWrite.size(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+      std::perror(argv[1] + kWrite.size());
+      return 1;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
