@@ -33,7 +33,9 @@ engine::KeyboardHook installKeyboardNotification(engine::KeyboardHook hook) {
   return &keyboardTrampoline;
 }
 
-engine::Workspace* lastEnteredWorkspace() { return lastWorkspace; }
+engine::Workspace* lastEnteredWorkspace() {
+  return lastWorkspace;
+}
 
 uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
   engine::Workspace& w = *reinterpret_cast<engine::Workspace*>(instance.params.workspaceBase);

@@ -88,7 +88,9 @@ uint16_t EditorInstance::Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
   return 0;
 }
 
-void EditorInstance::Reset() { CallEngine(*this, engine::EngineEntry::Reset); }
+void EditorInstance::Reset() {
+  CallEngine(*this, engine::EngineEntry::Reset);
+}
 
 int16_t EditorInstance::Run(std::string_view keys) {
   size_t n = std::min(keys.size(), kPendingKeysSize - 1);
@@ -96,7 +98,9 @@ int16_t EditorInstance::Run(std::string_view keys) {
   return static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
 }
 
-bool EditorInstance::IsModified() const { return params.modified & 1; }
+bool EditorInstance::IsModified() const {
+  return params.modified & 1;
+}
 
 engine::Workspace& EditorInstance::workspace() {
   return *reinterpret_cast<engine::Workspace*>(params.workspaceBase);

@@ -30,12 +30,20 @@ ssize_t PosixFileService::write(int fd, const void* buf, size_t count) {
   return n;
 }
 
-int PosixFileService::fsync(int fd) { return ::fsync(fd); }
+int PosixFileService::fsync(int fd) {
+  return ::fsync(fd);
+}
 // A close interrupted by a signal has still released the descriptor on Linux,
 // so it is not retried.
-int PosixFileService::close(int fd) { return ::close(fd); }
-int PosixFileService::fstat(int fd, struct stat& st) { return ::fstat(fd, &st); }
-int PosixFileService::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int PosixFileService::close(int fd) {
+  return ::close(fd);
+}
+int PosixFileService::fstat(int fd, struct stat& st) {
+  return ::fstat(fd, &st);
+}
+int PosixFileService::fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
 int PosixFileService::fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
 }
@@ -59,7 +67,9 @@ std::optional<std::string> PosixFileService::readLink(const std::string& path) {
 int PosixFileService::rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str());
 }
-int PosixFileService::unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int PosixFileService::unlink(const std::string& path) {
+  return ::unlink(path.c_str());
+}
 int PosixFileService::link(const std::string& existing, const std::string& newName) {
   return ::link(existing.c_str(), newName.c_str());
 }
@@ -78,7 +88,11 @@ PosixFileService posixFiles;
 FileService* installed = &posixFiles;
 }  // namespace
 
-FileService& files() { return *installed; }
-void installFileService(FileService* service) { installed = service ? service : &posixFiles; }
+FileService& files() {
+  return *installed;
+}
+void installFileService(FileService* service) {
+  installed = service ? service : &posixFiles;
+}
 
 }  // namespace kavrin::platform

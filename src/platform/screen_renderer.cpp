@@ -254,10 +254,51 @@ void ScreenRenderer::putGlyph(int row, int col, const Shown& s, std::string& out
   }
 }
 
+void ScreenRenderer::shiftRow(int termRow, const Shown* want, std::string& out) {
+  // Cells pushed past the right margin must be the screen's last ones.
+  if (!caps_.insertDelete || termCols_ != cols_) return;
+  int first = 0;
+  while (first < cols_ && sameLook(shadow(termRow, first), want[first])) ++first;
+  if (first == cols_) return;
+  int before = 0;
+  for (int c = first; c < cols_; ++c) before += sameLook(shadow(termRow, c), want[c]) ? 0 : 1;
+  constexpr int kMaxShift = 8;
+  constexpr int kShiftCost = 8;  // the sequence and a few glyphs more
+  for (int k = 1; k <= kMaxShift && first + k < cols_; ++k) {
+    // Inserting k cells at `first`: the rest of the row moves right.
+    bool insert = true, remove = true;
+    int afterInsert = k, afterRemove = 0;
+    for (int c = first + k; c < cols_ && insert; ++c)
+      insert = sameLook(shadow(termRow, c - k), want[c]);
+    for (int c = first; c < cols_ - k && remove; ++c)
+      remove = sameLook(shadow(termRow, c + k), want[c]);
+    for (int c = cols_ - k; c < cols_; ++c) afterRemove += want[c].ch == ' ' ? 0 : 1;
+    if (!(insert && afterInsert + kShiftCost < before) &&
+        !(remove && afterRemove + kShiftCost < before))
+      continue;
+    bool useInsert = insert && afterInsert + kShiftCost < before;
+    moveTo(termRow, first, out);
+    auto row = shadow_.begin() + termRow * cols_;
+    if (useInsert) {
+      out += csiCount(k, '@');
+      std::copy_backward(row + first, row + cols_ - k, row + cols_);
+      std::fill(row + first, row + first + k, Shown{});  // written right after
+    } else {
+      out += csiCount(k, 'P');
+      std::copy(row + first + k, row + cols_, row + first);
+      // The cells that come in at the right are erased in the current colour.
+      Shown blank = penKnown_ && eraseFits(pen_) ? Shown{' ', pen_, true} : Shown{};
+      std::fill(row + cols_ - k, row + cols_, blank);
+    }
+    return;
+  }
+}
+
 void ScreenRenderer::drawRow(const PcScreen& screen, int termRow, std::string& out) {
   int pcRow = termRow + offset_;
   std::array<Shown, 256> want;
   for (int c = 0; c < cols_; ++c) want[static_cast<size_t>(c)] = look(screen.at(c, pcRow));
+  shiftRow(termRow, want.data(), out);
   // blankTail[c]: cells c.. to the end are blanks of one colour; changed[c]:
   // how many of them the terminal does not show yet.
   std::array<bool, 257> blankTail;

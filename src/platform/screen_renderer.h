@@ -28,6 +28,7 @@ struct RenderCaps {
   ColourDepth colour = ColourDepth::kSixteen;
   bool backColourErase = true;  // erasing paints with the current background (bce)
   bool scrollSequences = true;  // takes SU/SD (ESC[S, ESC[T) within a scroll region
+  bool insertDelete = true;     // takes ICH and DCH (ESC[n@, ESC[nP)
 };
 
 // The terminal's side of the picture: a shadow of what each cell shows, and
@@ -98,6 +99,9 @@ class ScreenRenderer {
   void scrollRegion(int top, int bottom, int count, bool up, std::string& out);
   int diffCount(const PcScreen& screen, int top, int bottom, int shift) const;
   void drawRow(const PcScreen& screen, int termRow, std::string& out);
+  // Shifts the rest of a row with ICH or DCH when the row's change is an
+  // insertion or deletion of a few cells (typing in the middle of a line).
+  void shiftRow(int termRow, const Shown* want, std::string& out);
 
   void setPen(const Pen& p, std::string& out);
   void appendPenParams(const Pen& p, std::string& params) const;

@@ -31,8 +31,13 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   int status = 0;
   // Without a file descriptor terminfo asks nothing of the terminal itself.
   if (setupterm(term, -1, &status) != OK) {
-    error = std::string("kavrin: terminal type \"") + term +
-            "\" is not known to terminfo; set TERM to a known type";
+    error = std::string("kavrin: unknown terminal type \"") + term + "\"; set TERM to a known type";
+    return false;
+  }
+  auto present = [](char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); };
+  if (!present(tigetstr(const_cast<char*>("cup")))) {
+    del_curterm(cur_term);
+    error = std::string("kavrin: terminal type \"") + term + "\" cannot place the cursor";
     return false;
   }
   ColourFacts facts;
@@ -43,11 +48,14 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   const char* nc = std::getenv("NO_COLOR");
   facts.noColor = nc != nullptr && *nc != '\0';
   caps.colour = chooseColourDepth(facts);
-  caps.backColourErase = flag("bce");
+  // tmux erases in the current background colour (its clears take the
+  // current cell's background) although its terminfo entries do not say so.
+  caps.backColourErase = flag("bce") || std::strncmp(term, "tmux", 4) == 0;
   char* indn = tigetstr(const_cast<char*>("indn"));
   char* rin = tigetstr(const_cast<char*>("rin"));
-  auto present = [](char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); };
   caps.scrollSequences = present(indn) && present(rin);
+  caps.insertDelete =
+      present(tigetstr(const_cast<char*>("ich"))) && present(tigetstr(const_cast<char*>("dch")));
   del_curterm(cur_term);
   return true;
 }

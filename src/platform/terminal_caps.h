@@ -25,7 +25,8 @@ ColourDepth chooseColourDepth(const ColourFacts& facts);
 
 // Reads the capabilities of terminal type `term` from terminfo, and the
 // environment's COLORTERM and NO_COLOR. False and a one-line message in
-// `error` when `term` is null or empty, or terminfo does not know it.
+// `error` when `term` is null or empty, terminfo does not know it, or the
+// terminal cannot place the cursor.
 bool probeTerminal(const char* term, RenderCaps& caps, std::string& error);
 
 }  // namespace kavrin::platform

@@ -69,6 +69,7 @@ class TtyConsole final : public TerminalConsole {
 
   bool keystrokeWaiting() override;
   Keystroke readKeystroke() override;
+  bool waitForKeystroke(int timeoutMs) override;
   void bell() override { output("\a", 1); }
   void present() override;
   void restore() override;
@@ -81,19 +82,29 @@ class TtyConsole final : public TerminalConsole {
   // Gives the terminal back; async-signal-safe.
   void giveBack();
   // Tells the read loop that the terminal was resized; async-signal-safe.
-  void notifyResize();
-  // Installs (or with `install` false, puts back) the signal handlers.
+  void notifyResize() { wake('w'); }
+  // Stops the program as a shell's job control asks, giving the terminal
+  // back first and taking it over again when continued; async-signal-safe.
+  void suspend();
+  // Installs (or with `install` false, puts back) the signal handlers;
+  // async-signal-safe.
   void handleSignals(bool install);
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void output(const char* data, size_t size);
+  // Writes one byte into the self-pipe: 'w' resized, 'r' repaint in full.
+  void wake(char why);
+  // Puts the terminal into raw mode and sends the takeover sequence.
+  bool enterRaw();
   // Reads what the terminal has sent, waiting up to timeoutMs (-1: for ever)
   // for it or for a resize; resolves held-back bytes when the time runs out.
   void waitForInput(int timeoutMs);
   void readInput();
   void checkSize();
+  // The terminal has gone away: marks it so and gives it back as far as
+  // possible; readKeystroke then throws TerminalGone.
   void hangUp();
   // Milliseconds left of the decoder's timeout, counted from the last input.
   int timeoutLeft() const;
@@ -103,19 +114,25 @@ class TtyConsole final : public TerminalConsole {
   int inFd_, outFd_;
   std::string* sink_;  // set for a console on a buffer
   int wakeRead_ = -1, wakeWrite_ = -1;
-  termios saved_{};
+  termios saved_{}, raw_{};
   std::atomic<bool> active_{false};
   bool signalsInstalled_ = false;
-  bool repaint_ = true;
   bool gone_ = false;
   Clock::time_point lastInput_ = Clock::now();
   struct sigaction oldWinch_ {};
+  struct sigaction oldTstp_ {};
   struct sigaction oldFatal_[std::size(kFatalSignals)]{};
 };
 
 void onResize(int) {
   int saved = errno;
   if (TtyConsole* c = g_open.load()) c->notifyResize();
+  errno = saved;
+}
+
+void onStop(int) {
+  int saved = errno;
+  if (TtyConsole* c = g_open.load()) c->suspend();
   errno = saved;
 }
 
@@ -131,6 +148,7 @@ void onFatal(int sig) {
 }
 
 TtyConsole::~TtyConsole() {
+  if (active_ && !gone_) present();
   restore();
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
@@ -156,7 +174,8 @@ bool TtyConsole::takeOver(std::string& error) {
   }
   wakeRead_ = fds[0];
   wakeWrite_ = fds[1];
-  termios raw = saved_;
+  raw_ = saved_;
+  termios& raw = raw_;
   // Every key reaches the program: no flow control (^S ^Q), no signals (^C
   // ^Z ^\), no literal-next (^V), no CR/LF mapping, 8-bit bytes.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP |
@@ -167,16 +186,43 @@ bool TtyConsole::takeOver(std::string& error) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inFd_, TCSADRAIN, &raw) != 0) {
+  if (!enterRaw()) {
     error = std::string("kavrin: cannot set up the terminal: ") + std::strerror(errno);
     g_open = nullptr;
     return false;
   }
-  active_ = true;
   handleSignals(true);
-  output(kTakeOver, sizeof kTakeOver - 1);
   checkSize();
   return true;
+}
+
+bool TtyConsole::enterRaw() {
+  if (tcsetattr(inFd_, TCSADRAIN, &raw_) != 0) return false;
+  active_ = true;
+  writeAll(outFd_, kTakeOver, sizeof kTakeOver - 1);
+  return true;
+}
+
+void TtyConsole::suspend() {
+  giveBack();
+  struct sigaction dfl {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, nullptr);
+  // SIGTSTP is blocked while its handler runs: unblock it so that it stops
+  // the program here, until the shell continues it.
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  struct sigaction again {};
+  sigemptyset(&again.sa_mask);
+  again.sa_handler = onStop;
+  again.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &again, nullptr);
+  tcgetattr(inFd_, &saved_);  // the shell may have changed the modes meanwhile
+  if (enterRaw()) wake('r');
 }
 
 void TtyConsole::handleSignals(bool install) {
@@ -188,20 +234,22 @@ void TtyConsole::handleSignals(bool install) {
     sa.sa_handler = onResize;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &oldWinch_);
+    sa.sa_handler = onStop;
+    sigaction(SIGTSTP, &sa, &oldTstp_);
     sa.sa_handler = onFatal;
     sa.sa_flags = 0;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
       sigaction(kFatalSignals[i], &sa, &oldFatal_[i]);
   } else {
     sigaction(SIGWINCH, &oldWinch_, nullptr);
+    sigaction(SIGTSTP, &oldTstp_, nullptr);
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
       sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
   }
 }
 
-void TtyConsole::notifyResize() {
-  char b = 'w';
-  if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &b, 1);
+void TtyConsole::wake(char why) {
+  if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &why, 1);
 }
 
 void TtyConsole::output(const char* data, size_t size) {
@@ -216,7 +264,6 @@ void TtyConsole::output(const char* data, size_t size) {
 void TtyConsole::setTerminalSize(int cols, int rows) {
   if (cols == renderer_.terminalCols() && rows == renderer_.terminalRows()) return;
   renderer_.setTerminalSize(cols, rows);
-  repaint_ = true;
 }
 
 void TtyConsole::checkSize() {
@@ -226,11 +273,12 @@ void TtyConsole::checkSize() {
 }
 
 void TtyConsole::present() {
-  if (!active_ || (!screen_.dirty() && !repaint_)) return;
+  if (!active_) return;
+  // Always compared in full (a few microseconds): cells written through
+  // PcScreen::at() do not mark the screen dirty.
   std::string out;
   renderer_.render(screen_, out);
   screen_.clearDirty();
-  repaint_ = false;
   output(out.data(), out.size());
 }
 
@@ -255,24 +303,25 @@ void TtyConsole::readInput() {
 void TtyConsole::hangUp() {
   gone_ = true;
   giveBack();
-  throw TerminalGone();
 }
 
 void TtyConsole::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   int r = ::poll(fds, 2, timeoutMs);
   if (r < 0) {
-    if (errno == EINTR) return;
-    hangUp();
+    if (errno != EINTR) hangUp();
+    return;
   }
   if (r == 0) {
-    if (timeoutMs >= 0) decoder_.timeout();
+    if (timeoutLeft() == 0) decoder_.timeout();
     return;
   }
   if (fds[1].revents & POLLIN) {
+    // Several resizes in a row come out as one repaint.
     char drain[64];
-    while (::read(wakeRead_, drain, sizeof drain) > 0) {
-    }
+    ssize_t n;
+    while ((n = ::read(wakeRead_, drain, sizeof drain)) > 0)
+      if (std::memchr(drain, 'r', static_cast<size_t>(n))) renderer_.invalidate();
     checkSize();
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
@@ -282,7 +331,8 @@ bool TtyConsole::keystrokeWaiting() {
   if (decoder_.hasKey()) return true;
   if (sink_ || gone_) return false;
   pollfd p{inFd_, POLLIN, 0};
-  while (!decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) readInput();
+  while (!gone_ && !decoder_.hasKey() && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)))
+    readInput();
   if (!decoder_.hasKey() && timeoutLeft() == 0) decoder_.timeout();
   return decoder_.hasKey();
 }
@@ -301,8 +351,27 @@ Keystroke TtyConsole::readKeystroke() {
   }
 }
 
+bool TtyConsole::waitForKeystroke(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  present();
+  for (;;) {
+    if (decoder_.hasKey()) return true;
+    present();
+    if (sink_) {
+      decoder_.timeout();
+      if (decoder_.hasKey()) return true;
+      throw KeyScriptExhausted();  // no key would ever come
+    }
+    if (gone_) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return keystrokeWaiting();
+    int wait = static_cast<int>(left.count());
+    int held = timeoutLeft();
+    waitForInput(held >= 0 ? std::min(held, wait) : wait);
+  }
+}
+
 void TtyConsole::restore() {
-  if (active_ && !gone_) present();
   giveBack();
   handleSignals(false);
 }
@@ -325,9 +394,17 @@ void TtyConsole::giveBack() {
     while (len > 0 && n < sizeof buf) buf[n++] = digits[--len];
   };
   put(kGiveBack);
-  // The line below the cursor's row, scrolling the terminal when that is
-  // past its last row.
-  int below = renderer_.cursorTerminalRow() + 1;
+  // The cursor's row when the cursor stands at the start of an empty row (as
+  // after a written line), else the line below it, scrolling the terminal
+  // when that is past its last row: the last lines written stay readable.
+  bool rowFree = screen_.cursorCol() == 0 || renderer_.showingNotice();
+  for (int c = 0; rowFree && c < screen_.cols() && !renderer_.showingNotice(); ++c) {
+    uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
+    rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
+  }
+  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow()
+                                      : screen_.cursorRow() - renderer_.firstRowShown();
+  int below = row + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");
   putNumber((below <= last ? below : last) + 1);

@@ -34,13 +34,16 @@ class TerminalConsole : public PcConsole {
                                                        int cols = 80, int rows = 25);
   ~TerminalConsole() override;
 
-  // Gives the terminal back: the screen shown as it stands, then its modes
-  // restored (colours, scroll region, autowrap, bracketed paste, cursor,
-  // termios) and the cursor left on the line below the PC cursor's row. Safe
-  // to call more than once.
+  // Gives the terminal back: its modes restored (colours, scroll region,
+  // autowrap, bracketed paste, cursor, termios) and the cursor left on the
+  // line below the last line written: the line below the PC cursor's row, or
+  // that row itself when the cursor stands at the start of it and it is
+  // empty. Draws nothing (call present() first to show the last changes), so
+  // that it can be called from a signal handler: only write(2), tcsetattr
+  // and sigaction, no allocation. Safe to call more than once. The
+  // destructor presents and restores.
   virtual void restore() = 0;
-  // Gives back the terminal of the open console from a signal handler: only
-  // write(2) and tcsetattr, no allocation, no final screen update.
+  // Gives back the terminal of the open console, if any, from anywhere.
   static void restoreFromSignal();
 
   // Decodes bytes as if the terminal had sent them.

@@ -40,3 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kavrin::engine
+
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+TEST(KeptPositionsInTheLine, AMarkerStaysOnItsByteWhenItsLineChangesBehindIt) {
+  testing::EditorFixture f;
+  f.load(testing::crlf("abc\nnext\n"));
+  // Marker 0 on the b; then the line grows and shrinks behind it.
+  f.console.type("<Right>^K0<End>xyz<Down><Up><BS><BS><Down>^Q0");
+  f.console.then([&f] { EXPECT_EQ(f.cursorOffset(), 1); });
+  // Typing before it moves it with its byte.
+  f.console.type("<Home>QQ<Down>^Q0");
+  f.console.then([&f] { EXPECT_EQ(f.cursorOffset(), 3); });
+  f.run("");
+  EXPECT_EQ(f.text(), testing::crlf("QQabcx\nnext\n"));
+}
+
+}  // namespace
+}  // namespace kavrin::engine

@@ -195,3 +195,20 @@ TEST(LineStore, AnOverLongLineInAFullTextIsShownWholeAndCannotBeEdited) {
 
 }  // namespace
 }  // namespace kavrin::engine
+
+namespace kavrin::engine {
+namespace {
+
+TEST(LineStore, ALineWithATypedCrOrNulIsRedrawnFromTheTextOnceLeft) {
+  EditorFixture f;
+  f.load(std::string("abcd\r\nx\0y\r\nnext\r\n", 17));
+  f.console.type("<Right><Right>^P^M<Down>");
+  f.console.then([&f] { EXPECT_EQ(f.rows(1, 3), "ab\nx y\nnext"); });
+  f.console.type("<Down>");  // the NUL is dropped as the line is stored
+  f.console.then([&f] { EXPECT_EQ(f.rows(1, 3), "ab\nxy\nnext"); });
+  f.run("");
+  EXPECT_EQ(f.text(), testing::crlf("ab\rcd\nxy\nnext\n"));
+}
+
+}  // namespace
+}  // namespace kavrin::engine

@@ -116,11 +116,13 @@ void checkInterrupt(Workspace& w, uint8_t key) {
 void commandLoop(Workspace& w) {
   for (;;) {
     try {
+      // The line is loaded first: a command may have left a new line
+      // unloaded, and the filler test must see that line.
+      ensureLineLoaded(w);
       if (w.lineBuffer[w.cursorPtr] == 0) {
         CharRight(w);
         continue;
       }
-      ensureLineLoaded(w);
       refreshWindow(w);
       if (w.lineFlags & lineflag::kHoldMessage) {
         w.lineFlags &= static_cast<uint8_t>(~lineflag::kHoldMessage);

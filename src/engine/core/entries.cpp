@@ -30,7 +30,9 @@ void engineInit(Workspace& w) {
   w.screen = *w.setup.screenParams;
   w.params.textStart = kTextAreaStart;
   w.params.textBase = w.bytes();
-  w.params.spaceEnd = static_cast<uint16_t>(w.params.workspaceSize - 1);
+  // The line feed that a run appends lies one past the text end; keep it and
+  // the positions after it below 65,536, so that no position ever wraps.
+  w.params.spaceEnd = static_cast<uint16_t>(std::min(w.params.workspaceSize - 1, 0xFFFD));
 
   videoSetup(w);
 
@@ -98,6 +100,8 @@ int16_t engineRun(Workspace& w) {
 }
 
 void leave(Workspace& w, int16_t exitCode) {
+  // An exit key may end the run inside a prompt, which draws nothing.
+  w.screenOutput = 0xFF;
   refreshWindowAll(w);
   updateStatus(w);
   storeLine(w);

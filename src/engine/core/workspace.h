@@ -92,7 +92,7 @@ struct EngineParams {
   uint8_t* workspaceBase;      // the 16-byte aligned workspace
   uint16_t workspaceSize;
   uint16_t modeFlags;
-  char* fileName;              // 72-byte NUL-terminated name
+  char* fileName;              // NUL-terminated full name of the edited file
   uint8_t* pendingKeys;        // 256-byte NUL-terminated key queue
   uint8_t* errorList;          // the caller's ErrorList; null means no list
   ErrorTextSource errorTextSource;

@@ -38,6 +38,20 @@ void openColumn(Workspace& w, LineCol q) {
   w.lineBuffer[kLineUsable] = ' ';
 }
 
+// True when columns before E hold a CR or a NUL that is not a TAB's filler.
+bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
+  for (LineCol q = 0; q < E; ++q) {
+    uint8_t b = w.lineBuffer[q];
+    if (b == kCR) return true;
+    if (b == kTAB) {
+      q += 7 - (q % 8);
+    } else if (b == kFiller) {
+      return true;
+    }
+  }
+  return false;
+}
+
 enum class LoadEnd { kFits, kOverLong };
 
 // Fills the LineBuffer from the text at lineStart; stops when the 250
@@ -143,19 +157,32 @@ void storeLineTo(Workspace& w, LineCol E) {
   E = std::clamp<LineCol>(E, 0, kLineBufferSize);
   if (markInLine(w, 1) && w.lineBlockBegin > E) w.lineBlockBegin = static_cast<LineMark>(E);
   if (markInLine(w, 2) && w.lineBlockEnd > E) w.lineBlockEnd = static_cast<LineMark>(E);
-  int n = 1;
+  uint8_t line[kLineBufferSize + 1];
+  int n = 0;
   for (LineCol q = 0; q < E; ++q)
-    if (w.lineBuffer[q] != kFiller) ++n;
-  if (n != w.lineTextLen) resizeText(w, w.lineStart, n - w.lineTextLen);
+    if (w.lineBuffer[q] != kFiller) line[n++] = w.lineBuffer[q];
+  line[n++] = kCR;
+  if (n != w.lineTextLen) {
+    // Room is opened or closed where the line first differs from its stored
+    // form, so that kept positions in the line before an edit (a marker, an
+    // error place) stay on their bytes.
+    int k = 0;
+    int same = std::min<int>(n, w.lineTextLen);
+    while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
+    resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
+  }
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  // A CR or a NUL typed into the line is shown differently from the text
+  // (the CR hides the rest of the line, the NUL is dropped): the row must be
+  // drawn again from the text once the cursor has left it.
+  if (showsDifferentlyFromText(w, E)) w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+  std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= E; ++q) {
     if (q == w.lineBlockBegin) w.blockBegin() = out;
     if (q == w.lineBlockEnd) w.blockEnd() = out;
-    if (q == E) break;
-    if (w.lineBuffer[q] != kFiller) w.at(out++) = w.lineBuffer[q];
+    if (q < E && w.lineBuffer[q] != kFiller) ++out;
   }
-  w.at(out) = kCR;
 }
 
 void openLinePos(Workspace& w, LineCol q) {

@@ -1,0 +1,19 @@
+// Full file names on this platform.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavrin::platform {
+
+// The full name for a name as typed: the current directory, "/" and the name
+// (a name that starts with "/" is taken as it is). Blanks and punctuation
+// are ordinary in Linux names; only a control character ends the name. The
+// default extension (with its dot) is added when the base name has no dot.
+// Case is kept.
+std::string composeFullName(std::string_view typed, std::string_view defaultExt);
+
+// The part after the last "/".
+std::string_view baseNameOf(std::string_view path);
+
+}  // namespace kavrin::platform

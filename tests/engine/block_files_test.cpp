@@ -1,0 +1,404 @@
+// Writing the block to a file, reading a file in as the block, and printing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "engine/text/text_store.h"
+#include "platform/file_service.h"
+#include "platform/printer.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::crlf;
+using testing::EditorFixture;
+
+void mark(EditorFixture& f, int begin, int end, int cursor) {
+  f.params().blockBegin = static_cast<uint16_t>(begin);
+  f.params().blockEnd = static_cast<uint16_t>(end);
+  f.params().cursorOffset = static_cast<uint16_t>(cursor);
+  f.params().modeFlags |= mode::kBlockShown;
+}
+
+// Goes to a text offset as a command would (storing the current line).
+void goTo(EditorFixture& f, int offset) {
+  f.console.then(
+      [&f, offset] { gotoTextPos(f.ws(), static_cast<TextPos>(f.ws().textStart() + offset)); });
+  f.console.type("<F1>");
+}
+
+// Checks the message row when the engine next asks for a key.
+void expectMessage(EditorFixture& f, std::string want) {
+  f.console.then([&f, want] { EXPECT_EQ(f.rows(0, 0), want); });
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The names in the test directory other than the edited file.
+std::vector<std::string> strayFiles(const EditorFixture& f) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(f.dir()))
+    if (e.path().filename() != "text.txt") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kText = crlf("ab\ncd\nef\n");  // a0 b1 c4 d5 e8 f9
+
+TEST(BlockFiles, AWrittenBlockReadBackGivesTheSameBytes) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 1, 5, 0);  // "b\r\nc": ends inside a line
+  f.console.type("^KWblk<Enter>");
+  goTo(f, 9);
+  f.run("^KR<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "b\r\nc\x1A") << "no line end added, one 1A";
+  EXPECT_EQ(f.text(), crlf("ab\ncd\neb\ncf\n"));
+  EXPECT_EQ(f.params().blockBegin, 9) << "the inserted text is the block";
+  EXPECT_EQ(f.params().blockEnd, 13);
+  EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
+  EXPECT_EQ(f.params().cursorOffset, 9) << "the cursor on the first inserted character";
+  EXPECT_TRUE(f.ed.IsModified());
+}
+
+TEST(BlockFiles, WritingLeavesTheTextAsItWas) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 4, 9, 0);
+  f.run("^KWblk<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "cd\r\ne\x1A");
+  EXPECT_EQ(f.text(), kText);
+  EXPECT_FALSE(f.ed.IsModified());
+}
+
+TEST(BlockFiles, WritingWithTheCursorBeyondALineEndInsideTheBlockKeepsItsBlanks) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 9, 6);  // the cursor at the end of "cd"
+  f.run("<Right><Right>^KWblk<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "ab\r\ncd  \r\ne\x1A");
+}
+
+TEST(BlockFiles, AHiddenOrEmptyBlockIsNotWrittenAndNothingIsAsked) {
+  for (bool shown : {false, true}) {
+    EditorFixture f;
+    f.load(kText);
+    mark(f, 4, shown ? 4 : 9, 0);
+    if (!shown) f.params().modeFlags &= static_cast<uint16_t>(~mode::kBlockShown);
+    f.run("^KW");  // no prompt: the next keys are the quit
+    EXPECT_TRUE(strayFiles(f).empty());
+  }
+}
+
+TEST(BlockFiles, AnExistingFileIsReplacedOnlyWhenAnsweredYes) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "old", "OLD");
+  mark(f, 0, 2, 0);
+  std::string path = upper((f.dir() / "old").string());
+  f.console.type("^KWold<Enter>");
+  expectMessage(f, "Overwrite old " + path + " (Y/N)?");
+  f.console.type("n");
+  f.console.then([&] {
+    EXPECT_EQ(EditorFixture::readFile(f.dir() / "old"), "OLD");
+    EXPECT_EQ(f.rows(0, 0), "Write block to file: old") << "the same name is offered again";
+  });
+  f.console.type("<Enter>y");
+  f.run("");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "old"), "ab\x1A");
+  EXPECT_EQ(strayFiles(f), std::vector<std::string>{"old"}) << "no temporary file is left";
+}
+
+TEST(BlockFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "real", "OLD");
+  fs::permissions(f.dir() / "real", fs::perms(0640));
+  fs::create_symlink("real", f.dir() / "link");
+  mark(f, 0, 2, 0);
+  f.run("^KWlink<Enter>y");
+  EXPECT_TRUE(fs::is_symlink(f.dir() / "link"));
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "real"), "ab\x1A");
+  EXPECT_EQ(fs::status(f.dir() / "real").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+TEST(BlockFiles, AFileThatCannotBeCreatedIsReportedAndTheNameAskedAgain) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 2, 0);
+  f.console.type("^KWnodir/x<Enter>");
+  expectMessage(f, "Unable to create " + upper((f.dir() / "nodir/x").string()) + ". Press <ESC>");
+  f.console.type("<Esc>");
+  expectMessage(f, "Write block to file: nodir/x");
+  f.run("ok<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab\x1A");
+}
+
+// A file service whose disk holds only `room` more bytes.
+class FullDisk : public platform::PosixFileService {
+ public:
+  explicit FullDisk(size_t room) : room_(room) {}
+  ssize_t write(int fd, const void* buf, size_t count) override {
+    if (fd <= 2) return PosixFileService::write(fd, buf, count);
+    if (room_ == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    size_t n = std::min(count, room_);
+    room_ -= n;
+    return PosixFileService::write(fd, buf, n);
+  }
+
+ private:
+  size_t room_;
+};
+
+TEST(BlockFiles, ADiskThatFillsUpLeavesNoPartialFileAndKeepsAnOldOne) {
+  struct {
+    size_t room;
+    bool written;
+  } cases[] = {{0, false}, {2, false}, {3, true}, {4, true}};  // block of 3, then the 1A
+  for (const auto& c : cases) {
+    for (bool existed : {false, true}) {
+      EditorFixture f;
+      f.load(kText);
+      if (existed) EditorFixture::writeFile(f.dir() / "out", "OLD");
+      mark(f, 0, 3, 0);
+      FullDisk disk(c.room);
+      platform::ScopedFileService scoped(disk);
+      f.console.type(existed ? "^KWout<Enter>y" : "^KWout<Enter>");
+      if (!c.written) {
+        expectMessage(f, "Disk full. Press <ESC>");
+        f.console.type("<Esc>");
+      }
+      f.run("");
+      std::string want = c.written ? std::string("ab\r\x1A").substr(0, std::min<size_t>(c.room, 4))
+                                   : (existed ? "OLD" : "");
+      if (!c.written && !existed) {
+        EXPECT_FALSE(fs::exists(f.dir() / "out")) << "room " << c.room;
+      } else {
+        EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), want) << "room " << c.room;
+      }
+      EXPECT_LE(strayFiles(f).size(), 1u) << "no temporary file is left";
+      EXPECT_EQ(f.text(), kText);
+    }
+  }
+}
+
+TEST(BlockFiles, AStandardStreamGetsTheBlockAloneAndIsNeverReplaced) {
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    EditorFixture f;
+    f.load(kText);
+    mark(f, 0, 4, 0);
+    fs::path captured = f.dir() / "captured";
+    fflush(stdout);
+    int saved = dup(1);
+    int out = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    close(out);
+    f.run(std::string("^KW") + name + "<Enter>y");
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(EditorFixture::readFile(captured), "ab\r\n") << name;
+    EXPECT_TRUE(fs::exists("/dev/stdout"));
+  }
+}
+
+TEST(BlockFiles, ReadingStopsAtTheFirstEndOfFileMark) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "in", std::string("12\x1A"
+                                                       "34\x1A",
+                                                       6));
+  f.params().cursorOffset = 1;
+  f.run("^KRin<Enter>");
+  EXPECT_EQ(f.text(), crlf("a12b\ncd\nef\n"));
+  EXPECT_EQ(f.params().blockBegin, 1);
+  EXPECT_EQ(f.params().blockEnd, 3);
+}
+
+TEST(BlockFiles, ReadingWithTheCursorBeyondALineEndInsertsInTheCursorsColumn) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "in", "XY");
+  f.params().cursorOffset = 6;
+  f.run("<Right><Right>^KRin<Enter>");
+  EXPECT_EQ(f.text(), crlf("ab\ncd  XY\nef\n"));
+  EXPECT_EQ(f.params().blockBegin, 8);
+  EXPECT_EQ(f.params().blockEnd, 10);
+}
+
+// A file of `size` bytes in short lines.
+std::string fileOfSize(size_t size) {
+  std::string s;
+  while (s.size() + 9 <= size) s += "0123456\r\n";
+  s += std::string(size - s.size(), 'x');
+  return s;
+}
+
+TEST(BlockFiles, AFileMustLeave500BytesFreeToBeRead) {
+  for (int less : {0, 1}) {
+    EditorFixture f;
+    f.workspaceSize = kTextAreaStart + 1 + 3000;
+    f.load(kText);
+    // All the free space but 500 bytes, with the run's final CR counted.
+    int room = f.params().spaceEnd - (f.params().textEnd + 1) - 500;
+    std::string data = fileOfSize(static_cast<size_t>(room - less));
+    EditorFixture::writeFile(f.dir() / "in", data);
+    f.console.type("^KRin<Enter>");
+    if (less == 0) {
+      expectMessage(f, "ERROR: Out of space. Press <ESC>");
+      f.console.type("<Esc>");
+    }
+    f.run("");
+    if (less == 0) {
+      EXPECT_EQ(f.text(), kText) << "the room is given back";
+    } else {
+      EXPECT_EQ(f.text(), data + kText);
+      EXPECT_EQ(f.params().blockEnd, room - 1);
+    }
+  }
+}
+
+TEST(BlockFiles, ReadingWithNoMoreThan500BytesFreeIsOutOfSpace) {
+  EditorFixture f;
+  f.workspaceSize = static_cast<uint16_t>(kTextAreaStart + 1 + kText.size() + 1 + 500);
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "in", "X");
+  f.console.type("^KRin<Enter>");
+  expectMessage(f, "ERROR: Out of space. Press <ESC>");
+  f.run("<Esc>");
+  EXPECT_EQ(f.text(), kText);
+}
+
+TEST(BlockFiles, AMissingFileIsReportedAndTheNameAskedAgain) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "there", "T");
+  f.console.type("^KRmissing<Enter>");
+  expectMessage(f, "File " + upper((f.dir() / "missing").string()) + " not found. Press <ESC>");
+  f.run("<Esc>there<Enter>");
+  EXPECT_EQ(f.text(), "T" + kText);
+}
+
+TEST(BlockFiles, AReadErrorLeavesTheTextAsItWas) {
+  EditorFixture f;
+  f.load(kText);
+  fs::create_directory(f.dir() / "adir");
+  f.params().cursorOffset = 6;
+  f.console.type("<Right><Right>^KRadir<Enter>");
+  expectMessage(f, "Error reading file " + upper((f.dir() / "adir").string()) + ". Press <ESC>");
+  f.run("<Esc>");
+  EXPECT_EQ(f.text(), kText);
+}
+
+TEST(BlockFiles, NamesAreTakenAsTypedWithTheDefaultExtensionAddedWhenTheyHaveNone) {
+  struct {
+    std::string typed;
+    std::string file;  // relative to the test directory
+  } cases[] = {
+      {"Blk", "Blk.Ext"},                // case kept, extension added
+      {"a.b", "a.b"},                    // has one
+      {"my file;1+", "my file;1+.Ext"},  // blanks and punctuation are ordinary
+      {"sub/x", "sub/x.Ext"},
+      {"", ""},  // the absolute form, filled in below
+  };
+  for (auto& c : cases) {
+    EditorFixture f;
+    f.extension = ".Ext";
+    f.load(kText);
+    fs::create_directory(f.dir() / "sub");
+    if (c.typed.empty()) {
+      c.typed = (f.dir() / "abs").string();
+      c.file = "abs.Ext";
+    }
+    mark(f, 0, 2, 0);
+    f.run("^KW" + c.typed + "<Enter>");
+    EXPECT_EQ(EditorFixture::readFile(f.dir() / c.file), "ab\x1A") << c.typed;
+  }
+}
+
+TEST(BlockFiles, APathTooLongToHoldIsRefusedAndTheNameAskedAgain) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 2, 0);
+  // The directory, "/" and the name: 64 characters do not fit with the NUL,
+  // 63 do.
+  size_t dir = f.dir().string().size();
+  std::string tooLong(64 - dir - 1, 'n');
+  std::string fits(63 - dir - 1, 'f');
+  f.console.type("^KW" + tooLong + "<Enter>");
+  expectMessage(f, "File name too long. Press <ESC>");
+  f.console.type("<Esc>");
+  expectMessage(f, "Write block to file: " + tooLong);
+  f.run(fits + "<Enter>");
+  EXPECT_EQ(strayFiles(f), std::vector<std::string>{fits});
+}
+
+TEST(BlockFiles, AnEmptyNameEndsTheCommand) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 2, 0);
+  f.run("^KW<Enter>^KR<Enter>");
+  EXPECT_TRUE(strayFiles(f).empty());
+  EXPECT_EQ(f.text(), kText);
+  EXPECT_FALSE(f.ed.IsModified());
+}
+
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.load(kText);
+    out = f.dir() / "printer";
+    platform::setPrinterTarget(out.string());
+  }
+  void TearDown() override { platform::setPrinterTarget(""); }
+  std::string printed() { return EditorFixture::readFile(out); }
+  EditorFixture f;
+  fs::path out;
+};
+
+TEST_F(Printing, TheBlockOrWithoutOneTheWholeTextGoesToThePrinterUnchanged) {
+  mark(f, 1, 5, 0);
+  f.console.type("^KP");
+  f.console.then([&] { EXPECT_EQ(printed(), "b\r\nc"); });
+  f.console.then([&] { f.ws().modeFlags() &= static_cast<uint16_t>(~mode::kBlockShown); });
+  f.console.type("<F1>^KP");  // hidden: the whole text, its final CR included
+  f.console.then([] {});
+  f.run("");
+  EXPECT_EQ(printed(), "b\r\nc" + kText + "\r");
+  EXPECT_EQ(f.text(), kText);
+  EXPECT_EQ(f.params().blockBegin, 1);
+  EXPECT_EQ(f.params().cursorOffset, 0);
+}
+
+TEST_F(Printing, AKeyStopsPrintingAndIsUsedUp) {
+  f.run("^KPx");
+  EXPECT_EQ(printed(), "a") << "stopped after the byte being sent";
+  EXPECT_EQ(f.text(), kText) << "the key was used up";
+}
+
+TEST_F(Printing, WithoutAPrinterAMessageIsShown) {
+  platform::setPrinterTarget("");
+  const char* path = getenv("PATH");
+  std::string oldPath = path ? path : "";
+  setenv("PATH", (f.dir() / "nowhere").c_str(), 1);
+  f.console.type("^KP");
+  expectMessage(f, "No printer available. Press <ESC>");
+  f.run("<Esc>");
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace kavrin::engine

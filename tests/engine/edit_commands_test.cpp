@@ -1,0 +1,345 @@
+// Character and line editing from every default key: the text handed back,
+// where the cursor ends, the modified flag, and the window after the edit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "key_script_probe.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+using probe::Where;
+using testing::crlf;
+using testing::EditorFixture;
+
+struct Edit {
+  const char* name;
+  std::string text;               // lines separated by '\n'
+  std::string setup;              // keys before the command
+  std::vector<std::string> keys;  // the command (and what follows), once per default key
+  std::string after;              // the text handed back
+  int offset;                     // the cursor's offset when the run ends
+};
+
+std::ostream& operator<<(std::ostream& o, const Edit& e) {
+  return o << e.name;
+}
+
+class EditCase : public ::testing::TestWithParam<Edit> {};
+
+TEST_P(EditCase, GivesTheExpectedTextAndCursor) {
+  const Edit& e = GetParam();
+  for (const std::string& key : e.keys) {
+    EditorFixture f;
+    f.load(crlf(e.text));
+    f.run(e.setup + key);
+    EXPECT_EQ(f.text(), crlf(e.after)) << "key " << key;
+    EXPECT_EQ(f.params().cursorOffset, e.offset) << "key " << key;
+    EXPECT_TRUE(f.ed.IsModified()) << "key " << key;
+    probe::expectViewOfText(f, "key " + key);
+  }
+}
+
+const std::string k20Rights = "^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCase,
+    ::testing::Values(
+        // Typed characters and LiteralChar.
+        Edit{"InsertBeforeAWideTabKeepsTheTextAfterIt", "ab\tcd", "^D^D", {"X"}, "abX\tcd", 3},
+        Edit{"OverwriteOnATabRemovesIt", "ab\tcd", "^D^D", {"<Ins>X", "^VX"}, "abXcd", 3},
+        Edit{"TypingBeyondTheContentFillsWithBlanks",
+             "abcde\n" + std::string(25, 'x'),
+             "<Down>" + k20Rights + "<Up>",
+             {"Z"},
+             "abcde               Z\n" + std::string(25, 'x'),
+             21},
+        Edit{"LiteralControlCharacter", "ab", "", {"^P^A"}, "\001ab", 1},
+        Edit{"LiteralExtendedKeyEntersItsScanCode", "ab", "", {"^P<Left>"}, "aKb", 2},
+        // NewLine in insert mode, with and without auto-indent.
+        Edit{"NewLineAtColumn0", "ab", "", {"<Enter>", "^M"}, "\nab", 2},
+        Edit{"NewLineSplitsAtTheCursor", "abcd\nef", "^D^D", {"<Enter>", "^M"}, "ab\ncd\nef", 4},
+        Edit{"NewLineBeyondTheContent", "ab\ncd", "<End>^D^D", {"<Enter>"}, "ab\n\ncd", 4},
+        Edit{"AutoIndentAfterBlanks", "    ab", "<End>^Q^I", {"<Enter>x"}, "    ab\n    x", 13},
+        Edit{"AutoIndentAfterATabGivesNone", "\tab", "<End>^Q^I", {"<Enter>x"}, "\tab\nx", 6},
+        Edit{"AutoIndentKeepsTheNewLinesOwnBlanks",
+             "  a  b",
+             "^D^D^D^Q^I",
+             {"<Enter>"},
+             "  a\n    b",
+             7},
+        Edit{"AutoIndentAfterAnEmptyLineGivesNone",
+             "  ab\n",
+             "<Down>^Q^I",
+             {"<Enter>x"},
+             "  ab\n\nx",
+             9},
+        Edit{"NoIndentWithAutoIndentOff", "  ab", "<End>", {"<Enter>x"}, "  ab\nx", 7},
+        // InsertLine.
+        Edit{"InsertLineSplitsAndStays", "abcd", "^D^D", {"^N"}, "ab\ncd", 2},
+        Edit{"InsertLineAtTheEndOpensAnEmptyLine", "ab\ncd", "<End>", {"^N"}, "ab\n\ncd", 2},
+        // Deleting to the end of the line and whole lines.
+        Edit{"DeleteToLineEnd", "abcdef\ngh", "^D^D", {"^Q^Y"}, "ab\ngh", 2},
+        Edit{"DeleteLineInTheMiddle", "ab\ncd\nef", "<Down>^D", {"^Y"}, "ab\nef", 4},
+        Edit{"DeleteLastLineLeavesItEmpty", "ab\ncd", "<Down><End>", {"^Y"}, "ab\n", 4},
+        Edit{"DeleteLineTakesBytesHiddenBehindACr", "a\rhid\nb", "", {"^Y"}, "b", 0},
+        Edit{"DeleteTheOnlyLine", "ab", "", {"^Y"}, "", 0},
+        // DeleteWord.
+        Edit{"DeleteWordFromItsStart", "abc def", "", {"^T"}, " def", 0},
+        Edit{"DeleteWordFromItsSecondLetter", "abc def", "^D", {"^T"}, "a def", 1},
+        Edit{"DeleteWordOnBlanks", "abc   def", "^D^D^D", {"^T"}, "abcdef", 3},
+        Edit{"DeleteWordOnADelimiter", "a,,b", "^D", {"^T"}, "a,b", 1},
+        Edit{"DeleteWordOnATab", "a\tb", "^D", {"^T"}, "ab", 1},
+        Edit{"DeleteWordBeyondTheEndJoinsAtTheCursor",
+             "abcde\nxyz",
+             "<End>^D^D^D^D^D",
+             {"^T"},
+             "abcde     xyz",
+             10},
+        Edit{"DeleteWordBeyondTheEndOfTheLastLine", "abc", "<End>^D", {"^T"}, "abc", 3},
+        // DeleteChar and DeleteCharLeft.
+        Edit{"DeleteChar", "abc", "", {"<Del>", "^G"}, "bc", 0},
+        Edit{"DeleteCharOnATab", "a\tbc", "^D", {"<Del>", "^G"}, "abc", 1},
+        Edit{"DeleteCharAtTheEndDoesNotJoin", "ab\ncd", "<End>", {"<Del>", "^G"}, "ab\ncd", 2},
+        Edit{"DeleteCharLeft", "abc", "<End>", {"<BS>", "^?"}, "ab", 2},
+        Edit{"DeleteCharLeftAfterATabRemovesItsSpan",
+             "a\tb",
+             "<End><Left>",
+             {"<BS>", "^?"},
+             "ab",
+             1},
+        Edit{"DeleteCharLeftAtColumn0JoinsWithTheLineAbove",
+             "ab  \ncd",
+             "<Down>",
+             {"<BS>", "^?"},
+             "abcd",
+             2},
+        Edit{"DeleteCharLeftAtTheStartOfTheText", "ab", "", {"<BS>", "^?"}, "ab", 0},
+        // Tab in tab mode and the space-filling Tab.
+        Edit{"TabModeEntersATab", "ab", "^O^T", {"^I", "<Tab>"}, "\tab", 1},
+        Edit{"TabBelowALongerLineAlignsWithItsNextWord",
+             "abc   defg\nxy",
+             "<Down>",
+             {"^I"},
+             "abc   defg\n      xy",
+             18},
+        Edit{"TabAgainAlignsWithTheEndOfTheLineAbove",
+             "abc   defg\nxy",
+             "<Down>^I",
+             {"^I"},
+             "abc   defg\n          xy",
+             22},
+        Edit{"TabBelowAShorterLineGoesToTheFirstWordOfTheLine",
+             "ab\n   xxxxxxx",
+             "<Down><End>",
+             {"^I"},
+             "ab\n   xxxxxxx",
+             7},
+        Edit{"TabOnTheFirstLine", "ab", "", {"^I"}, "ab", 0},
+        Edit{"OverwriteTabOnlyMoves",
+             "abc   defg\nxy",
+             "<Down>^V",
+             {"^IZ"},
+             "abc   defg\nxy    Z",
+             19},
+        // RestoreLine.
+        Edit{"RestoreLineDropsTheEditsOfTheLine", "abc", "", {"XY^Q^L"}, "abc", 2},
+        Edit{"RestoreLineGoesBackToTheLastStore",
+             "abc\ndef",
+             "X<Down><Up>",
+             {"Y^Q^L"},
+             "Xabc\ndef",
+             2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ^P followed by ^M puts a CR into the line: the line is cut there on the
+// next load and the bytes after it stay hidden, up to the line feed.
+TEST(LiteralChar, ACarriageReturnHidesTheRestOfTheLine) {
+  EditorFixture f;
+  f.load(crlf("abcd\nef"));
+  std::string onCursorRow, afterLeaving;
+  uint8_t mAttr = 0;
+  f.console.type("^D^D^P^M");
+  f.console.then([&] {
+    onCursorRow = f.rows(1, 2);
+    mAttr = f.cell(2, 1).attr;
+  });
+  f.console.type("<Down><PgDn><PgUp>");  // away, and back with every row redrawn
+  f.console.then([&] { afterLeaving = f.rows(1, 2); });
+  f.run("");
+  EXPECT_EQ(f.text(), "ab\rcd\r\nef");
+  EXPECT_EQ(onCursorRow, "abMcd\nef");
+  EXPECT_EQ(mAttr, 0x07);  // the M in the status attribute
+  EXPECT_EQ(afterLeaving, "ab\nef");
+}
+
+// LiteralChar shows its key on the message row while it waits for the next.
+TEST(LiteralChar, EchoesItsKeyWhileWaiting) {
+  EditorFixture f;
+  f.load("ab");
+  std::string echo;
+  f.console.type("^P");
+  f.console.then([&] { echo = f.row(0).substr(0, 2); });
+  f.console.type("^A");
+  f.run("");
+  EXPECT_EQ(echo, "^P");
+  EXPECT_EQ(f.text(), "\001ab");
+}
+
+// Block marks in the edited line move with the characters they stand on,
+// and marks in a removed or joined line end where its text went.
+struct MarkMove {
+  const char* name;
+  const char* text;
+  uint16_t begin, end;  // offsets before the run
+  const char* keys;
+  uint16_t wantBegin, wantEnd;
+};
+
+TEST(BlockMarksInEdits, FollowTheCharactersTheyStandOn) {
+  const MarkMove cases[] = {
+      {"typed before them", "abc", 1, 2, "X", 2, 3},
+      {"deleted before them", "abcdef", 3, 5, "<Del>", 2, 4},
+      {"deleted under the begin", "abcdef", 2, 5, "^D^D<Del>", 2, 4},
+      {"deleted to the line end", "abcdef\ngh", 1, 5, "^D^D^Q^Y", 1, 2},
+      {"line deleted under them", "ab\ncd\nef", 4, 9, "<Down>^Y", 4, 5},
+      {"line joined at the cursor", "ab\ncd", 4, 5, "<End>^D^D^D^D^T", 6, 7},
+      {"line split before them", "abcd", 3, 4, "^D^D<Enter>", 5, 6},
+      {"blanks of the space-filling Tab", "    ab\nxy", 9, 10, "<Down>^I", 13, 14},
+  };
+  for (const MarkMove& c : cases) {
+    EditorFixture f;
+    f.load(crlf(c.text));
+    f.params().blockBegin = c.begin;
+    f.params().blockEnd = c.end;
+    f.run(c.keys);
+    EXPECT_EQ(f.params().blockBegin, c.wantBegin) << c.name;
+    EXPECT_EQ(f.params().blockEnd, c.wantEnd) << c.name;
+  }
+}
+
+// The commands that set the modified flag even when they change nothing, and
+// those that never set it.
+struct FlagCase {
+  const char* keys;
+  bool modified;
+};
+
+TEST(ModifiedFlag, SetByEveryEditEvenWithoutChangeAndNeverByToggles) {
+  const FlagCase cases[] = {
+      {"^P ", false},           // LiteralChar with a blank
+      {"<Ins><Enter>", false},  // NewLine in overwrite mode
+      {"^Q^I^O^T^V", false},    // the toggles
+      {"<C-PgDn>^Q^P^K^T", false},
+      {"<BS>", true},        // DeleteCharLeft at the start of the text
+      {"^I", true},          // the space-filling Tab on the first line
+      {"<C-PgDn>^T", true},  // DeleteWord beyond the end of the last line
+      {"<End><Del>", true},  // DeleteChar beyond the content
+      {"^Q^L", true},        // RestoreLine
+      {"<End>^Q^Y", true},   // DeleteToLineEnd at the end
+  };
+  for (const FlagCase& c : cases) {
+    EditorFixture f;
+    f.load(crlf("ab\ncd"));
+    f.run(c.keys);
+    EXPECT_EQ(f.ed.IsModified(), c.modified) << c.keys;
+    EXPECT_EQ(f.text(), crlf("ab\ncd")) << c.keys;
+  }
+}
+
+TEST(ModeToggles, EachKeyFlipsItsModeBit) {
+  struct Toggle {
+    const char* keys;
+    uint16_t bit;
+  };
+  const Toggle toggles[] = {{"<Ins>", mode::kInsert},
+                            {"^V", mode::kInsert},
+                            {"^Q^I", mode::kAutoIndent},
+                            {"^O^T", mode::kTabMode}};
+  for (const Toggle& t : toggles) {
+    EditorFixture f;
+    f.load("x", mode::kInsert);
+    uint16_t before = f.params().modeFlags;
+    f.run(t.keys);
+    EXPECT_EQ(f.params().modeFlags, before ^ t.bit) << t.keys;
+    f.run(std::string(t.keys) + t.keys);
+    EXPECT_EQ(f.params().modeFlags, before ^ t.bit) << t.keys << " twice more";
+  }
+}
+
+// The space-filling Tab moves a TAB further on to another column: its filler
+// is recomputed, so the window shows the line as the stored text does.
+TEST(SpaceFillingTab, ATabFurtherOnKeepsItsTabStop) {
+  EditorFixture f;
+  f.load(crlf("    abc\nx\tz"));
+  std::string shown;
+  Where at;
+  f.console.type("<Down>^I");
+  probe::record(f, at);
+  f.console.then([&] { shown = f.rows(1, 2); });
+  f.console.type("<End>Q");
+  f.run("");
+  EXPECT_EQ(at.col, 4);
+  EXPECT_EQ(shown, "    abc\n    x   z");
+  EXPECT_EQ(f.text(), crlf("    abc\n    x\tzQ"));
+}
+
+// The space-filling Tab may look past the line above; storing that line
+// without its trailing blanks moves the current line, which must still be
+// found again. The run starts on the second line, so the first is never
+// visited (and stored) before.
+TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
+  EditorFixture f;
+  f.load(crlf("ab   \nxy\ncd"));
+  f.params().cursorOffset = 7;
+  Where at;
+  f.console.type("<End>^D^D^D^I");
+  probe::record(f, at);
+  f.run("");
+  EXPECT_EQ(at.line, 1);
+  EXPECT_EQ(at.col, 0);  // the first word of the current line: nothing inserted
+  EXPECT_EQ(f.text(), crlf("ab\nxy\ncd"));
+  probe::expectViewOfText(f);
+}
+
+// Line breaks and deletions move the rows below with the text; checked
+// after each step against a fresh drawing of the text.
+TEST(EditScreen, RowsFollowSplitsJoinsAndDeletions) {
+  EditorFixture f;
+  std::string text = probe::numberedLines(40);
+  f.load(text);
+  const char* steps[] = {
+      "^D<Enter>",       // split line 0 after its first character
+      "^Y",              // delete the new line again
+      "<BS>",            // join L00 onto "L" above
+      "^Q^X^D<Enter>",   // split on the lowest cursor row: the view scrolls
+      "<BS>",            // and join it back
+      "^N",              // open a line below the cursor
+      "^T",              // join it again
+      "<C-PgUp>^Y^Y^Y",  // three lines deleted from the top
+      "<End>^D^D^T",     // join with blanks up to the cursor
+  };
+  for (const char* keys : steps) {
+    f.console.type(keys);
+    f.console.then([&f, keys] {
+      // The text as it will be handed back: store the line, then read it.
+      Workspace& w = f.ws();
+      std::string t(reinterpret_cast<const char*>(&w.at(w.textStart())),
+                    static_cast<size_t>(w.textEnd() - w.textStart() - 1));
+      std::vector<std::string> lines = probe::splitLines(t);
+      // The current line comes from the LineBuffer, without trailing blanks.
+      std::string current(reinterpret_cast<const char*>(w.lineBuffer), kLineBufferSize);
+      current.erase(current.find_last_not_of(' ') + 1);
+      lines[static_cast<size_t>(probe::lineOf(w, w.lineStart))] = current;
+      probe::expectView(f, lines, static_cast<size_t>(probe::lineOf(w, w.topLine)), keys);
+    });
+  }
+  f.run("");
+  probe::expectViewOfText(f);
+}
+
+}  // namespace
+}  // namespace kavrin::engine

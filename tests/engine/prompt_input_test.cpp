@@ -1,0 +1,216 @@
+// Prompted line input, seen through the Find prompt: the previous answer as
+// template, the editing keys, literal characters, the capacity, ^U, and how
+// the answer is shown on the message line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/core/command_table.h"
+#include "engine/core/installation_area.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+using testing::EditorFixture;
+
+// No answer used here occurs in this text, so every search ends with the
+// not-found message and its Esc.
+constexpr const char* kText = "---";
+
+std::string answer(const PromptString<30>& s) {
+  return std::string(reinterpret_cast<const char*>(s.chars), s.length);
+}
+
+// Queues a Find whose answer is typed as `keys` (they end with the prompt's
+// Enter); the options are taken as offered.
+void find(EditorFixture& f, std::string_view keys) {
+  f.console.type("^QF");
+  f.console.type(keys);
+  f.console.type("<Enter><Esc>");
+}
+
+struct TemplateCase {
+  const char* keys;
+  std::string expected;
+};
+
+// The previous answer "hello" is offered; these keys edit it.
+TEST(PromptInput, ThePreviousAnswerIsATemplate) {
+  const TemplateCase cases[] = {
+      {"<Enter>", "hello"},                         // Enter keeps it
+      {"j<Enter>", "j"},                            // a typed character replaces it
+      {"<BS><BS>X<Enter>", "helX"},                 // an editing key keeps it for editing
+      {"<BS><BS>X<Right><Enter>", "helXo"},         // Right recalls the old fifth character
+      {"<BS><BS>X<Right><Right><Enter>", "helXo"},  // and no more
+      {"<Right>!<Enter>", "hello!"},
+      {"^F!<Enter>", "hello!"},
+      {"^R!<Enter>", "hello!"},
+      {"<Down>!<Enter>", "hello!"},  // any command ends the fresh state
+      {"^A<Enter>", ""},             // ^A erases what is shown
+      {"^A^F<Enter>", "hello"},      // ^F brings it all back
+      {"^A^R<Enter>", "hello"},      // so does ^R
+      {"<C-Left><C-Right><Enter>", "hello"},
+      {"^Ax<Right><Enter>", "xe"},  // recall goes on behind typed text
+      {"<Left><Enter>", "hell"},
+      {"^S<Enter>", "hell"},
+      {"^?<Enter>", "hell"},                // DEL
+      {"<Esc><Enter>", "hello"},            // Esc does nothing
+      {"<Esc>z<Enter>", "z"},               // not even end the fresh state
+      {"<F1>z<Enter>", "z"},                // nor does an unbound key
+      {"<Del>^G<F7>^K^B<Enter>", "hello"},  // DeleteChar and BlockBegin delete nothing
+      {"^P^M<Enter>", "\r"},                // a literal character replaces too
+      {"^P^M<BS><Enter>", ""},
+      {"ab^P^A<Enter>", "ab\x01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EditorFixture f;
+    f.load(kText);
+    find(f, "hello<Enter>");
+    find(f, c.keys);
+    f.run("");
+    EXPECT_EQ(answer(f.ws().findString), c.expected);
+    EXPECT_EQ(f.ws().findString.chars[f.ws().findString.length], 0) << "the answer ends with NUL";
+  }
+}
+
+TEST(PromptInput, TheDefaultIsShownAfterTheName) {
+  EditorFixture f;
+  f.load(kText);
+  std::string shown;
+  find(f, "hello<Enter>");
+  f.console.type("^QF");
+  f.console.then([&] { shown = f.row(0); });
+  f.console.type("<Enter><Enter><Esc>");
+  f.run("");
+  EXPECT_EQ(shown.substr(0, 12), "Find: hello ");
+  const ColourSet& set = f.ws().colours();
+  EXPECT_EQ(f.cell(0, 0).attr, set.statusAttr) << "the name is written as a question";
+}
+
+TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
+  EditorFixture f;
+  f.load(kText);
+  std::string withIt, without;
+  f.console.type("^QF^P^M");
+  f.console.then([&] { withIt = f.row(0).substr(0, 10); });
+  f.console.type("<BS>");
+  f.console.then([&] { without = f.row(0).substr(0, 10); });
+  f.console.type("<Enter><Enter><Esc>");
+  f.run("");
+  EXPECT_EQ(withIt, "Find: ^M  ");
+  EXPECT_EQ(without, "Find:     ");
+  EXPECT_EQ(f.ws().findString.length, 0);
+}
+
+TEST(PromptInput, EchoedCharactersAreInTheNormalAttribute) {
+  EditorFixture f;
+  f.load(kText);
+  const ColourSet* set = nullptr;
+  platform::Cell caret, letter, name;
+  f.console.type("^QFa^P^B");
+  f.console.then([&] {
+    set = &f.ws().colours();
+    name = f.cell(4, 0);
+    letter = f.cell(6, 0);
+    caret = f.cell(7, 0);
+  });
+  f.run("<Enter><Enter><Esc>");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(name.attr, set->statusAttr);
+  EXPECT_EQ(letter.ch, 'a');
+  EXPECT_EQ(letter.attr, set->normalAttr);
+  EXPECT_EQ(caret.ch, '^');
+  EXPECT_EQ(caret.attr, set->normalAttr);
+}
+
+TEST(PromptInput, TheAnswerStopsAtItsCapacity) {
+  EditorFixture f;
+  f.load(kText);
+  std::string shown;
+  f.console.type("^QF" + std::string(31, 'a'));
+  f.console.then([&] { shown = f.row(0).substr(0, 40); });
+  f.console.type("<Enter><Enter><Esc>");
+  f.run("");
+  EXPECT_EQ(shown, "Find: " + std::string(30, 'a') + "    ");
+  EXPECT_EQ(f.ws().findString.length, 30);
+  EXPECT_EQ(f.ws().findString.chars[30], 0) << "the terminator byte holds the NUL";
+  EXPECT_EQ(f.console.bells(), 0);
+}
+
+TEST(PromptInput, CtrlUEndsThePromptAndTheCommand) {
+  EditorFixture f;
+  f.load(kText);
+  std::string message;
+  f.console.type("^QFab^U");
+  f.console.then([&] { message = f.row(0); });
+  f.run("<Esc>Q");
+  EXPECT_EQ(message.substr(0, 28), "*** INTERRUPTED. Press <ESC>");
+  EXPECT_EQ(answer(f.ws().findString), "ab");
+  EXPECT_EQ(f.ws().optionString.length, 0) << "no options were asked";
+  EXPECT_EQ(f.text(), "Q---") << "the keys after Esc are commands again";
+}
+
+// An exit key ends the run from inside a prompt; drawing, which is off while
+// the prompt matches keys, is on again for the next run.
+TEST(PromptInput, AnExitKeyLeavesTheRunAndTheNextRunDraws) {
+  static const uint8_t exits[] = {1, 0x1B, 0};  // Esc
+  EditorFixture f;
+  f.exitKeys = exits;
+  f.load(kText);
+  EXPECT_EQ(f.run("^QFab<Esc>", false), 0);
+  EXPECT_EQ(f.ws().screenOutput, 0xFF);
+  EXPECT_EQ(f.run("Z"), -1);
+  EXPECT_EQ(f.text(), "Z---");
+  EXPECT_EQ(f.row(1).substr(0, 4), "Z---");
+}
+
+// The prompt acts on command numbers: a key table that binds CharLeft to Esc
+// makes Esc delete in prompts, and the old key then means nothing.
+TEST(PromptInput, ARewrittenKeyTableCarriesItsKeysIntoPrompts) {
+  struct Restore {
+    ~Restore() {
+      std::copy_n(defaultInstallationArea(), kInstallationAreaSize, installationArea.begin());
+    }
+  } restore;
+  uint8_t* entry = installationArea.data() + kAreaSecondaryOffset;
+  for (int n = 0; n < kCharLeft; ++n) entry += 1 + entry[0];
+  ASSERT_EQ(entry[0], 1);
+  ASSERT_EQ(entry[1], 0x13);  // ^S
+  entry[1] = 0x1B;
+  EditorFixture f;
+  f.load(kText);
+  find(f, "hello<Enter>");
+  find(f, "<Esc><Esc>^S<Enter>");
+  f.run("");
+  EXPECT_EQ(answer(f.ws().findString), "hel");
+}
+
+// In a narrow window an answer longer than the room left on the message line
+// shows its end; the text rows are never written over.
+TEST(PromptInput, ALongAnswerShowsItsEndWithinTheMessageLine) {
+  EditorFixture f;
+  f.winX2 = 30;
+  f.load(kText);
+  const std::string typed = "abcdefghijklmnopqrstuvwxyzABCD";
+  std::string tail, shortened, textRow;
+  f.console.type("^QF" + typed);
+  f.console.then([&] {
+    tail = f.row(0).substr(0, 30);
+    textRow = f.row(1).substr(0, 30);
+  });
+  f.console.type("<BS><BS><BS><BS><BS><BS><BS><BS>");
+  f.console.then([&] { shortened = f.row(0).substr(0, 30); });
+  f.console.type("<Enter><Enter><Esc>");
+  f.run("");
+  EXPECT_EQ(tail, "Find: " + typed.substr(7) + " ");
+  EXPECT_EQ(textRow, "---" + std::string(27, ' '));
+  EXPECT_EQ(shortened, "Find: " + typed.substr(0, 22) + "  ");
+  EXPECT_EQ(answer(f.ws().findString), typed.substr(0, 22));
+}
+
+}  // namespace
+}  // namespace kavrin::engine

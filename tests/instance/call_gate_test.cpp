@@ -1,0 +1,70 @@
+// The call gate: rebasing of the text positions, Reset and Run.
+#include <gtest/gtest.h>
+
+#include "instance/editor_instance.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::instance {
+namespace {
+
+using kavrin::testing::crlf;
+using kavrin::testing::EditorFixture;
+
+TEST(CallEngine, RebasesPositionsInAndOut) {
+  EditorFixture fx;
+  fx.load(crlf("one\ntwo\nthree\n"));
+  EngineParams& p = fx.params();
+  p.blockBegin = 5;
+  p.blockEnd = 8;
+  uint16_t textEnd = p.textEnd;
+  // Inside the engine they are workspace positions...
+  fx.console.then([&] {
+    EXPECT_EQ(fx.ws().params.blockBegin, 1123 + 5);
+    EXPECT_EQ(fx.ws().params.textEnd, 1123 + textEnd + 1);  // the run's line break
+    EXPECT_EQ(fx.ws().params.spaceEnd, 65503);
+  });
+  EXPECT_EQ(fx.run(""), -1);
+  // ...and a run that does not move them gives them back unchanged.
+  EXPECT_EQ(p.blockBegin, 5);
+  EXPECT_EQ(p.blockEnd, 8);
+  EXPECT_EQ(p.textEnd, textEnd);
+  EXPECT_EQ(p.spaceEnd, 64380);
+  EXPECT_EQ(lastEnteredWorkspace(), &fx.ws());
+}
+
+TEST(Reset, PutsBlockAtTheTextStartAndClearsModified) {
+  EditorFixture fx;
+  fx.load(crlf("one\ntwo\n"));
+  fx.params().blockBegin = 3;
+  fx.params().blockEnd = 7;
+  fx.params().modified = 1;
+  fx.ed.Reset();
+  EXPECT_EQ(fx.params().blockBegin, 0);
+  EXPECT_EQ(fx.params().blockEnd, 0);
+  EXPECT_EQ(fx.params().modified, 0);
+  EXPECT_FALSE(fx.ed.IsModified());
+  EXPECT_EQ(fx.params().spaceEnd, 64380);
+}
+
+TEST(Run, QueuedKeysComeBeforeTheKeyboard) {
+  EditorFixture fx;
+  fx.load("");
+  fx.console.type("c");
+  fx.console.type("^K^D");
+  EXPECT_EQ(fx.ed.Run("ab"), -1);
+  EXPECT_EQ(fx.text(), "abc");
+  EXPECT_EQ(fx.params().pendingKeys[0], 0);  // the queue was consumed
+  EXPECT_TRUE(fx.ed.IsModified());
+}
+
+TEST(Run, QuitFromTheQueueNeedsNoKeyboard) {
+  EditorFixture fx;
+  fx.load(crlf("text\n"));
+  EXPECT_EQ(fx.ed.Run("\x0B\x04"), -1);  // ^K^D
+  EXPECT_EQ(fx.console.keysLeft(), 0u);
+  EXPECT_EQ(fx.text(), crlf("text\n"));
+  EXPECT_FALSE(fx.ed.IsModified());
+}
+
+}  // namespace
+}  // namespace kavrin::instance

@@ -1,0 +1,156 @@
+// Set-up of an instance: the workspace block, the companion blocks, the
+// parameter records and the keyboard notification trampoline.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "instance/editor_instance.h"
+#include "support/editor_fixture.h"
+
+namespace {
+// While set, every nothrow array allocation fails, as when the workspace
+// cannot be had.
+bool failNothrowArrays = false;
+}  // namespace
+
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  if (failNothrowArrays) return nullptr;
+  try {
+    return ::operator new[](n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace kavrin::instance {
+namespace {
+
+using kavrin::testing::EditorFixture;
+
+const uint8_t kNoKeys[1] = {0};
+
+TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
+  EditorFixture fx;
+  EditorInstance& ed = fx.ed;
+  ASSERT_EQ(ed.Init(65504, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr), 0);
+  const EngineParams& p = ed.params;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p.workspaceBase) % 16, 0u);
+  EXPECT_EQ(p.workspaceSize, 65504);
+  EXPECT_EQ(p.textStart, 1123);
+  EXPECT_EQ(p.textBase, p.workspaceBase);
+  EXPECT_EQ(p.spaceEnd, 64380);
+  EXPECT_EQ(p.winLeft, 0);
+  EXPECT_EQ(p.winTop, 0);
+  EXPECT_EQ(p.winRight, 79);
+  EXPECT_EQ(p.winBottom, 23);
+  EXPECT_EQ(p.modeFlags, 1);
+  EXPECT_EQ(p.exitKeys, kNoKeys);
+  EXPECT_EQ(p.keyboardHook, nullptr);
+  EXPECT_EQ(p.errorTextSource, nullptr);
+  EXPECT_EQ(p.cursorOffset, 0);
+  EXPECT_EQ(p.modified, 0);
+  // An empty queue and an empty error list.
+  for (size_t i = 0; i < kPendingKeysSize; ++i) ASSERT_EQ(p.pendingKeys[i], 0) << i;
+  ASSERT_NE(p.errorList, nullptr);
+  for (size_t i = 0; i < kErrorListSize; ++i) EXPECT_EQ(p.errorList[i], 0);
+
+  const engine::SetupParams& s = *p.setupParams;
+  EXPECT_EQ(s.reserved[0], 0x04);
+  EXPECT_EQ(s.reserved[1], 0x00);
+  EXPECT_EQ(s.reserved[2], 0x41);
+  EXPECT_EQ(s.delayFactor, 5);
+  EXPECT_NE(s.installArea, nullptr);  // filled in by the engine's set-up
+  EXPECT_STREQ(s.defaultExt, ".TXT");
+  const engine::ScreenParams& sc = *s.screenParams;
+  EXPECT_EQ(sc.reserved, 1);
+  EXPECT_EQ(sc.outRight, 79);
+  EXPECT_EQ(sc.outBottom, 24);
+  EXPECT_EQ(sc.requestedVideoMode, 0xFF);
+  EXPECT_EQ(sc.snowCheck, 0xFF);
+  EXPECT_EQ(std::memcmp(&sc.monoSet, &kMonoSet, 4), 0);
+  EXPECT_EQ(std::memcmp(&sc.bwSet, &kBwSet, 4), 0);
+  EXPECT_EQ(std::memcmp(&sc.colourSet, &kColourSet, 4), 0);
+  // The engine works on its own copies.
+  EXPECT_EQ(std::memcmp(&ed.workspace().screen, &sc, sizeof sc), 0);
+}
+
+TEST(Init, NoSnowGivesZeroSnowCheck) {
+  EditorFixture fx;
+  ASSERT_EQ(fx.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+  EXPECT_EQ(fx.ed.params.setupParams->screenParams->snowCheck, 0);
+}
+
+TEST(Init, FailedWorkspaceAllocationGivesOne) {
+  EditorFixture fx;
+  failNothrowArrays = true;
+  uint16_t r = fx.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
+  failNothrowArrays = false;
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
+  EXPECT_EQ(fx.ed.params.fileName, nullptr);
+}
+
+TEST(Init, WorkspaceTooSmallForTheStateRecordGivesOne) {
+  EditorFixture fx;
+  EXPECT_EQ(fx.ed.Init(1123, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 1);
+  EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
+}
+
+// The run start writes a line feed one byte past a text that fills the text
+// area: that byte must still lie in the block (an address-sanitizer build
+// catches it otherwise).
+TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
+  EditorFixture fx;
+  const size_t room = 64380;
+  std::string text;
+  while (text.size() + 80 <= room) text += std::string(78, 'x') + "\r\n";
+  text += std::string(room - text.size() - 2, 'y') + "\r\n";
+  fx.load(text);
+  EXPECT_EQ(fx.params().textEnd, fx.params().spaceEnd);
+  EXPECT_EQ(fx.run(""), -1);
+  EXPECT_EQ(fx.params().textEnd, room);
+  EXPECT_EQ(fx.ed.text()[fx.params().textEnd], 0x1A);
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> notifiedA, notifiedB;
+void notifyA(uint16_t a, uint16_t b) {
+  notifiedA.emplace_back(a, b);
+}
+void notifyB(uint16_t a, uint16_t b) {
+  notifiedB.emplace_back(a, b);
+}
+
+TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
+  EditorFixture first, second;
+  ASSERT_EQ(first.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, notifyA), 0);
+  KeyboardHook hook = first.ed.params.keyboardHook;
+  ASSERT_NE(hook, nullptr);
+  EXPECT_NE(hook, &notifyA);
+  hook(1, 0x40);
+  EXPECT_EQ(notifiedA, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0x40}}));
+
+  // A later Init with another procedure replaces it for every instance.
+  ASSERT_EQ(second.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, notifyB), 0);
+  first.ed.params.keyboardHook(0, 0x20);
+  EXPECT_EQ(notifiedA.size(), 1u);
+  EXPECT_EQ(notifiedB, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0x20}}));
+}
+
+// The engine's first keyboard poll reports the lock keys as changed, and the
+// report reaches the caller's procedure through the trampoline.
+TEST(Init, EngineReachesTheNotificationProcedureDuringARun) {
+  EditorFixture fx;
+  notifiedA.clear();
+  fx.hook = notifyA;
+  fx.console.setLockKeys(platform::kNumLock);
+  fx.load("text\r\n");
+  EXPECT_EQ(fx.run(""), -1);
+  ASSERT_FALSE(notifiedA.empty());
+  EXPECT_EQ(notifiedA.front().first, 1);
+  EXPECT_EQ(notifiedA.front().second & platform::kNumLock, platform::kNumLock);
+}
+
+}  // namespace
+}  // namespace kavrin::instance
