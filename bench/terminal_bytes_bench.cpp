@@ -128,7 +128,8 @@ PcScreen snapshot(PcScreen& live) {
 Screens recordSession() {
   Screens s;
   BenchEditor e;
-  e.writeFile(sampleText());
+  // Room for the typed character: the full text could not store its line.
+  e.writeFile(sampleLines(kFullText - kLowSpace));
   platform::TextConsole text(e.console);
   frontend::paintHelpLine(text);  // the front end's row 25, as the program shows it
   e.open();

@@ -72,9 +72,10 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     ed.params.errorTextSource = errorText;
   }
 
-  for (const Case::Step& s : c.steps) {
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    const Case::Step& s = c.steps[i];
     console.press({safeKey(s.key.ascii), s.key.scan});
-    if (s.check) console.then([&checker] { checker.check(); });
+    if (s.check) console.then([&checker, i] { checker.check(i); });
   }
   // Out of prompts, questions and messages, then Quit; an exit key can stand
   // in front of ^K^D, so its keys come too.
@@ -82,7 +83,7 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
   for (size_t i = 0; i < c.exitKeys.size() && c.exitKeys[i] != 0; i += 1 + c.exitKeys[i]) {
     for (size_t k = 0; k < c.exitKeys[i] && i + 1 + k < c.exitKeys.size(); ++k)
       console.press({safeKey(c.exitKeys[i + 1 + k]), 0});
-    console.then([&checker] { checker.check(); });
+    console.then([&checker, &c] { checker.check(c.steps.size()); });
   }
   console.type("<Esc>^K^D^K^D");
 

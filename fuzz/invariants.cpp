@@ -57,7 +57,9 @@ bool isLineStart(Workspace& w, TextPos p) {
 }  // namespace
 
 void InvariantChecker::fail(const std::string& what) {
-  throw CheckFailure(what + "\n  " + stateOf(ed_.workspace()));
+  CheckFailure f(what + "\n  " + stateOf(ed_.workspace()));
+  f.step = step_;
+  throw f;
 }
 
 void InvariantChecker::beforeRun() {
@@ -66,8 +68,9 @@ void InvariantChecker::beforeRun() {
   runStartEnd_ = static_cast<uint16_t>(ed_.params.textStart + ed_.params.textEnd + 1);
 }
 
-void InvariantChecker::check() {
+void InvariantChecker::check(size_t step) {
   ++checks_;
+  step_ = step;
   Workspace& w = ed_.workspace();
   checkText(w);
   checkLine(w);
@@ -211,6 +214,7 @@ void InvariantChecker::checkScreen(Workspace& w) {
 }
 
 void InvariantChecker::afterRun() {
+  step_ = SIZE_MAX;
   const instance::EditorInstance& ed = ed_;
   const engine::EngineParams& p = ed.params;
   if (p.textEnd > p.spaceEnd) fail("after the run textEnd passes spaceEnd");

@@ -39,6 +39,7 @@
 //   run goes on exactly as before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,7 @@ namespace kavrin::fuzz {
 // A broken invariant; the message says which and shows the state.
 struct CheckFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
+  size_t step = SIZE_MAX;  // the key after which it showed; SIZE_MAX: not at a key
 };
 
 class InvariantChecker {
@@ -60,8 +62,9 @@ class InvariantChecker {
 
   // Before each Run: notes whether the loaded text fills the text area.
   void beforeRun();
-  // A check point inside a run (from a scripted action).
-  void check();
+  // A check point inside a run (from a scripted action), after key `step`
+  // of the case.
+  void check(size_t step);
   // After a Run returned: the end-of-file mark at textEnd, positions in the
   // text, textEnd within the area.
   void afterRun();
@@ -84,6 +87,7 @@ class InvariantChecker {
   bool mayPassSpaceEnd_ = false;
   uint16_t runStartEnd_ = 0;
   uint64_t checks_ = 0, screenChecks_ = 0;
+  size_t step_ = 0;
 };
 
 }  // namespace kavrin::fuzz

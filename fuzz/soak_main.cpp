@@ -6,11 +6,13 @@
 //
 //   kavrin_soak [--seed N] [--keys N] [--case I] [--replay FILE] [--case-timeout S]
 //
-// --case I runs only case I of the seed (to reproduce a failure); --replay
-// runs a case file of the libFuzzer target instead.
+// --case I runs only case I of the seed (to reproduce a failure), and with
+// --shrink cuts a failing case down to a small one (soak-shrunk-SEED-CASE.txt);
+// --replay runs a case file of the libFuzzer target instead.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,79 @@ void onAlarm(int) {
   _exit(2);
 }
 
+std::string firstLine(const std::string& s) {
+  return s.substr(0, s.find('\n'));
+}
+
+// True when the case still fails with the same first line of its message.
+bool failsSame(const Case& c, const std::string& first, SandboxFiles& files) {
+  try {
+    runCase(c, files);
+  } catch (const CheckFailure& f) {
+    return firstLine(f.what()) == first;
+  }
+  return false;
+}
+
+// Makes a failing case small: keys after the failing one go, then runs of
+// keys, lines of the text and the extras of the set-up, as long as the case
+// still fails the same way.
+Case shrink(Case c, const CheckFailure& failure, SandboxFiles& files) {
+  const std::string first = firstLine(failure.what());
+  if (failure.step < c.steps.size()) {
+    Case t = c;
+    t.steps.resize(failure.step + 1);
+    if (failsSame(t, first, files)) c = t;
+  }
+  auto tryCase = [&](const Case& t) {
+    if (!failsSame(t, first, files)) return false;
+    c = t;
+    return true;
+  };
+  for (size_t chunk = std::max<size_t>(c.steps.size() / 2, 1);; chunk /= 2) {
+    for (size_t at = 0; at < c.steps.size();) {
+      Case t = c;
+      t.steps.erase(t.steps.begin() + static_cast<long>(at),
+                    t.steps.begin() + static_cast<long>(std::min(at + chunk, t.steps.size())));
+      if (!tryCase(t)) at += chunk;
+    }
+    if (chunk == 1) break;
+  }
+  for (size_t chunk = std::max<size_t>(c.text.size() / 2, 1);; chunk /= 2) {
+    for (size_t at = 0; at < c.text.size();) {
+      Case t = c;
+      t.text.erase(at, chunk);
+      if (!tryCase(t)) at += chunk;
+    }
+    if (chunk == 1) break;
+  }
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    if (!c.steps[i].check) continue;
+    Case t = c;
+    t.steps[i].check = false;
+    tryCase(t);
+  }
+  Case t = c;
+  t.pendingKeys.clear();
+  tryCase(t);
+  t = c;
+  t.errorList.clear();
+  tryCase(t);
+  t = c;
+  t.laterRuns.clear();
+  tryCase(t);
+  t = c;
+  t.exitKeys = {0};
+  tryCase(t);
+  t = c;
+  t.saveAtEnd = false;
+  tryCase(t);
+  t = c;
+  t.workspaceSize = 65504;
+  tryCase(t);
+  return c;
+}
+
 int fail(const Case& c, const std::string& report, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::ofstream out(report, std::ios::binary);
@@ -50,6 +125,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1, keys = 1000000;
   long onlyCase = -1;
   unsigned caseTimeout = 120;
+  bool shrinking = false;
   std::string replay;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -68,11 +144,13 @@ int main(int argc, char** argv) {
       onlyCase = std::stol(value("--case"));
     } else if (a == "--replay") {
       replay = value("--replay");
+    } else if (a == "--shrink") {
+      shrinking = true;
     } else if (a == "--case-timeout") {
       caseTimeout = static_cast<unsigned>(std::stoul(value("--case-timeout")));
     } else {
       std::fprintf(stderr,
-                   "usage: kavrin_soak [--seed N] [--keys N] [--case I] [--replay FILE] "
+                   "usage: kavrin_soak [--seed N] [--keys N] [--case I [--shrink]] [--replay FILE] "
                    "[--case-timeout S]\n");
       return 2;
     }
@@ -113,6 +191,17 @@ int main(int argc, char** argv) {
       screenChecks += r.screenChecks;
     } catch (const CheckFailure& f) {
       alarm(0);
+      if (shrinking) {
+        c = shrink(c, f, files);
+        try {
+          runCase(c, files);
+        } catch (const CheckFailure& again) {
+          return fail(
+              c,
+              here + "/soak-shrunk-" + std::to_string(seed) + "-" + std::to_string(index) + ".txt",
+              std::string("FAIL (shrunk) ") + again.what());
+        }
+      }
       return fail(
           c, here + "/soak-failure-" + std::to_string(seed) + "-" + std::to_string(index) + ".txt",
           "FAIL seed " + std::to_string(seed) + " case " + std::to_string(index) +
