@@ -227,7 +227,7 @@ std::vector<uint8_t> errorList(Rng& r, size_t textSize) {
 
 }  // namespace
 
-Case randomCase(uint64_t seed, uint64_t index, size_t keys) {
+Case randomCase(uint64_t seed, uint64_t index, size_t keys, bool noNul) {
   Rng r(seed * 0x100000001B3ull + index);
   Case c;
   c.workspaceSize = r.chance(65) ? 65504 : static_cast<uint16_t>(1124 + r.below(4000));
@@ -249,6 +249,7 @@ Case randomCase(uint64_t seed, uint64_t index, size_t keys) {
   } else {
     c.fileExists = false;
   }
+  if (noNul) std::replace(c.text.begin(), c.text.end(), '\0', '@');
   c.modeFlags = static_cast<uint16_t>(r.below(256) & 0x5B);
   if (r.chance(70)) c.modeFlags |= engine::mode::kInsert;
   if (r.chance(70)) c.modeFlags &= static_cast<uint16_t>(~engine::mode::kFirstErrorAtStart);

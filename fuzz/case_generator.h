@@ -23,8 +23,9 @@ class Rng {
   uint64_t s_;
 };
 
-// Case `index` of the soak run with `seed`, with about `keys` keys.
-Case randomCase(uint64_t seed, uint64_t index, size_t keys);
+// Case `index` of the soak run with `seed`, with about `keys` keys. With
+// `noNul` the texts hold no NUL bytes (to look past a known fault).
+Case randomCase(uint64_t seed, uint64_t index, size_t keys, bool noNul = false);
 
 // The case the fuzzer's bytes describe: a few bytes of set-up (mode flags,
 // workspace size, check density, exit-key table, error list, the text's

@@ -8,6 +8,7 @@
 #include "instance/editor_instance.h"
 #include "invariants.h"
 #include "platform/memory_console.h"
+#include "platform/printer.h"
 #include "sandbox_files.h"
 
 namespace kavrin::fuzz {
@@ -47,6 +48,8 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
   CaseResult result;
 
   const std::string path = files.dir() + "/case.txt";
+  // Printing appends to a file of the sandbox instead of starting a spooler.
+  platform::setPrinterTarget(files.dir() + "/printer.out");
   if (c.fileExists) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(c.text.data(), static_cast<std::streamsize>(c.text.size()));

@@ -31,7 +31,8 @@
 // - topLine is the start of a line, the cursor line lies cursorRow - 1 lines
 //   below it, cursorRow is 1..winRows-1, cursorCol is 0..winCols-1 and
 //   scrollCol + cursorCol = cursorPtr, which does not rest on filler;
-// - the screen equals a full redraw: the state record and the screen are
+// - while the text holds no bare LF (one without a CR before it), the
+//   screen equals a full redraw: the state record and the screen are
 //   saved, every row is marked, the status row invalidated, and
 //   refreshWindowAll, drawCursorRow and updateStatus draw everything anew;
 //   the cells (character and attribute) and the cursor must come out the

@@ -8,7 +8,8 @@
 //
 // --case I runs only case I of the seed (to reproduce a failure), and with
 // --shrink cuts a failing case down to a small one (soak-shrunk-SEED-CASE.txt);
-// --replay runs a case file of the libFuzzer target instead.
+// --replay runs a case file of the libFuzzer target instead; --no-nul keeps
+// NUL bytes out of the texts.
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,8 +39,14 @@ void onAlarm(int) {
   _exit(2);
 }
 
+// What identifies a failure while shrinking: the first line of its message,
+// and for a screen difference the attributes of the first differing cell.
 std::string firstLine(const std::string& s) {
-  return s.substr(0, s.find('\n'));
+  std::string first = s.substr(0, s.find('\n'));
+  size_t attr = s.find("(attr ");
+  if (first.find("full redraw") != std::string::npos && attr != std::string::npos)
+    first += s.substr(attr, s.find(')', attr) - attr);
+  return first;
 }
 
 // True when the case still fails with the same first line of its message.
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1, keys = 1000000;
   long onlyCase = -1;
   unsigned caseTimeout = 120;
-  bool shrinking = false;
+  bool shrinking = false, noNul = false;
   std::string replay;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -144,13 +151,16 @@ int main(int argc, char** argv) {
       onlyCase = std::stol(value("--case"));
     } else if (a == "--replay") {
       replay = value("--replay");
+    } else if (a == "--no-nul") {
+      noNul = true;
     } else if (a == "--shrink") {
       shrinking = true;
     } else if (a == "--case-timeout") {
       caseTimeout = static_cast<unsigned>(std::stoul(value("--case-timeout")));
     } else {
       std::fprintf(stderr,
-                   "usage: kavrin_soak [--seed N] [--keys N] [--case I [--shrink]] [--replay FILE] "
+                   "usage: kavrin_soak [--seed N] [--keys N] [--case I [--shrink]] [--no-nul] "
+                   "[--replay FILE] "
                    "[--case-timeout S]\n");
       return 2;
     }
@@ -179,7 +189,7 @@ int main(int argc, char** argv) {
   for (uint64_t index = onlyCase < 0 ? 0 : static_cast<uint64_t>(onlyCase);
        onlyCase >= 0 ? cases == 0 : typed < keys; ++index) {
     Rng sizes(seed ^ (index * 0x9E3779B97F4A7C15ull));
-    Case c = randomCase(seed, index, 300 + sizes.below(6000));
+    Case c = randomCase(seed, index, 300 + sizes.below(6000), noNul);
     std::snprintf(g_hang, sizeof g_hang,
                   "HANG seed %llu case %llu: no end within the case time-out\n",
                   static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index));

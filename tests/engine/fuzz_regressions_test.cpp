@@ -32,5 +32,37 @@ TEST(FuzzRegressions, TypingOnALineWithANulFromTheTextRedrawsTheRowAndKeepsTheCu
   EXPECT_EQ(f.text(), "YA\r\n");
 }
 
+// A message longer than the message row (here one with the full path of a
+// block file) wraps onto the first text row, and nothing redraws that row
+// afterwards: the tail ("Press <ESC>") stays over the text.
+TEST(FuzzRegressions, AMessageLongerThanTheRowLeavesNoTailOnTheFirstTextRow) {
+  EditorFixture f;
+  f.load("");
+  std::string message, row1;
+  f.console.type("^K^Ra-block-file-name-that-is-not-there.txt<Enter>");
+  f.console.then([&] { message = f.row(0); });
+  f.console.type("<Esc>");
+  f.console.type("^U<Esc>");  // out of the prompt that comes back
+  f.console.then([&] { row1 = f.rows(0, 1); });
+  f.run("");
+  EXPECT_NE(message.find("NOT-THERE"), std::string::npos) << message;
+  EXPECT_EQ(row1.substr(row1.find('\n')), "\n");
+}
+
+// A bare LF ends a line for the cursor (and for the rows the refresh counts
+// from topLine), but a row drawn from the text runs on through it to the
+// next CR. With the cursor on "c" the rows are drawn from both rules: row 2
+// showed "cJt" before the search, and after it row 3 stays blank although
+// the line "t" belongs there (a full redraw puts it there).
+TEST(FuzzRegressions, ABareLineFeedShowsTheSameRowsHoweverTheScreenWasDrawn) {
+  EditorFixture f;
+  f.load("\nc\nt");
+  std::string rows;
+  f.console.type("^Q^Fc<Enter><Enter>");
+  f.console.then([&] { rows = f.rows(1, 3); });
+  f.run("");
+  EXPECT_EQ(rows, "\nc\nt");
+}
+
 }  // namespace
 }  // namespace kavrin::testing
