@@ -64,5 +64,19 @@ TEST(FuzzRegressions, ABareLineFeedShowsTheSameRowsHoweverTheScreenWasDrawn) {
   EXPECT_EQ(rows, "\nc\nt");
 }
 
+// A line too long for the LineBuffer that cannot be split for lack of room
+// is shown as its first 250 columns. LineEnd there put the cursor on
+// position 249, past the 248 columns that every editing step assumes.
+TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLine) {
+  EditorFixture f;
+  f.workspaceSize = engine::kTextAreaStart + 262;  // the text fits, the split's CR LF does not
+  f.load(std::string(260, 'a'));
+  int cursor = -1;
+  f.console.type("<Esc><End>");  // past the "Line too long" message
+  f.console.then([&] { cursor = f.ws().cursorPtr; });
+  f.run("");
+  EXPECT_LE(cursor, engine::kLineUsable);
+}
+
 }  // namespace
 }  // namespace kavrin::testing
