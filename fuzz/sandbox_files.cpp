@@ -14,13 +14,10 @@ SandboxFiles::SandboxFiles() {
   char templ[] = "/tmp/kavrin-fuzz-XXXXXX";
   if (!mkdtemp(templ)) throw std::runtime_error("cannot make the fuzz directory");
   dir_ = templ;
-  oldCwd_ = fs::current_path().string();
-  fs::current_path(dir_);
 }
 
 SandboxFiles::~SandboxFiles() {
   std::error_code ec;
-  fs::current_path(oldCwd_, ec);
   fs::remove_all(dir_, ec);
 }
 
@@ -29,11 +26,11 @@ void SandboxFiles::clear() {
   for (const auto& entry : fs::directory_iterator(dir_, ec)) fs::remove_all(entry.path(), ec);
 }
 
-bool SandboxFiles::inside(const std::string& path) const {
+std::string SandboxFiles::inside(const std::string& path) const {
   fs::path p = path.empty() || path[0] != '/' ? fs::path(dir_) / path : fs::path(path);
   std::string n = p.lexically_normal().string();
   while (n.size() > 1 && n.back() == '/') n.pop_back();
-  return n == dir_ || n.compare(0, dir_.size() + 1, dir_ + "/") == 0;
+  return n == dir_ || n.compare(0, dir_.size() + 1, dir_ + "/") == 0 ? n : std::string();
 }
 
 namespace {
@@ -44,35 +41,42 @@ int refuse() {
 }  // namespace
 
 int SandboxFiles::open(const std::string& path, int flags, mode_t mode) {
-  return inside(path) ? PosixFileService::open(path, flags, mode) : refuse();
+  std::string p = inside(path);
+  return p.empty() ? refuse() : PosixFileService::open(p, flags, mode);
 }
 
 int SandboxFiles::stat(const std::string& path, struct stat& st) {
-  return inside(path) ? PosixFileService::stat(path, st) : refuse();
+  std::string p = inside(path);
+  return p.empty() ? refuse() : PosixFileService::stat(p, st);
 }
 
 int SandboxFiles::lstat(const std::string& path, struct stat& st) {
-  return inside(path) ? PosixFileService::lstat(path, st) : refuse();
+  std::string p = inside(path);
+  return p.empty() ? refuse() : PosixFileService::lstat(p, st);
 }
 
 std::optional<std::string> SandboxFiles::readLink(const std::string& path) {
-  if (!inside(path)) {
+  std::string p = inside(path);
+  if (p.empty()) {
     errno = EACCES;
     return std::nullopt;
   }
-  return PosixFileService::readLink(path);
+  return PosixFileService::readLink(p);
 }
 
 int SandboxFiles::rename(const std::string& from, const std::string& to) {
-  return inside(from) && inside(to) ? PosixFileService::rename(from, to) : refuse();
+  std::string a = inside(from), b = inside(to);
+  return a.empty() || b.empty() ? refuse() : PosixFileService::rename(a, b);
 }
 
 int SandboxFiles::unlink(const std::string& path) {
-  return inside(path) ? PosixFileService::unlink(path) : refuse();
+  std::string p = inside(path);
+  return p.empty() ? refuse() : PosixFileService::unlink(p);
 }
 
 int SandboxFiles::link(const std::string& existing, const std::string& newName) {
-  return inside(existing) && inside(newName) ? PosixFileService::link(existing, newName) : refuse();
+  std::string a = inside(existing), b = inside(newName);
+  return a.empty() || b.empty() ? refuse() : PosixFileService::link(a, b);
 }
 
 }  // namespace kavrin::fuzz

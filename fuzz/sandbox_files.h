@@ -11,7 +11,9 @@ namespace kavrin::fuzz {
 
 class SandboxFiles : public platform::PosixFileService {
  public:
-  // Makes a fresh directory under /tmp and makes it the current directory.
+  // Makes a fresh directory under /tmp, which stands in for the current
+  // directory (the process's own is left alone, so that libFuzzer's relative
+  // corpus paths keep working).
   SandboxFiles();
   ~SandboxFiles() override;
   SandboxFiles(const SandboxFiles&) = delete;
@@ -28,14 +30,14 @@ class SandboxFiles : public platform::PosixFileService {
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int link(const std::string& existing, const std::string& newName) override;
+  std::optional<std::string> currentDirectory() override { return dir_; }
 
  private:
-  // True when `path` (relative ones taken from the directory) lies in the
-  // directory, after resolving "." and ".." by name.
-  bool inside(const std::string& path) const;
+  // The path with a relative one taken from the directory, "." and ".."
+  // resolved by name; empty when it does not lie in the directory.
+  std::string inside(const std::string& path) const;
 
   std::string dir_;
-  std::string oldCwd_;
 };
 
 }  // namespace kavrin::fuzz
