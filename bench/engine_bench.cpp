@@ -1,0 +1,305 @@
+// Engine operations on the in-memory console, timed from inside the run: a
+// scripted action stamps the clock where the measured keys begin and another
+// where the engine next asks for a key with nothing waiting (so the window
+// and the status row have caught up). Set-up, Init and the file write stay
+// outside the span unless the figure is the load itself.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bench_editor.h"
+#include "engine/display/status_row.h"
+
+namespace kavrin::bench {
+namespace {
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The two stamps of one measured span.
+struct Span {
+  Clock::time_point begin, end;
+  double seconds() const { return bench::seconds(end - begin); }
+};
+
+// Queues: a stamp, the keys, a stamp (the caller queues Quit). With `keepUp` every key of
+// the span looks as if it came after the screen caught up with the one
+// before (the refresh and the status row run in full after each key);
+// otherwise the keys are typed ahead, as fast as the keyboard buffer fills.
+void queueSpan(BenchEditor& e, Span& span, const std::string& keys, bool keepUp) {
+  e.console.clearScript();
+  e.console.then([&e, &span, keepUp] {
+    e.console.setKeysLookAbsent(keepUp);
+    span.begin = Clock::now();
+  });
+  e.console.type(keys);
+  e.console.then([&e, &span] {
+    span.end = Clock::now();
+    e.console.setKeysLookAbsent(false);
+  });
+}
+
+// True when the current line is the text's last line.
+bool onLastLine(engine::Workspace& w) {
+  for (engine::TextPos p = w.lineStart; p < w.textEnd(); ++p)
+    if (w.at(p) == '\n') return false;
+  return true;
+}
+
+// The mean span per key in microseconds, from the spans summed over the
+// iterations (the library's rates would divide by the CPU time of the whole
+// iteration, set-up included).
+double perKeyMicroseconds(const benchmark::State& state, double totalSeconds, int keys) {
+  double n = static_cast<double>(state.iterations());
+  return n > 0 ? totalSeconds * 1e6 / (n * keys) : 0;
+}
+
+std::string repeat(std::string_view key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+void BM_LoadAndFirstScreen(benchmark::State& state) {
+  BenchEditor e;
+  e.writeFile(sampleText());
+  for (auto _ : state) {
+    Span span;
+    e.console.clearScript();
+    e.console.then([&span] { span.end = Clock::now(); });
+    e.console.type("^K^D");
+    span.begin = Clock::now();
+    e.open();
+    e.run();
+    state.SetIterationTime(span.seconds());
+  }
+  state.SetLabel("Init+Load+Reset+Run to the first idle, 64,380 bytes");
+}
+BENCHMARK(BM_LoadAndFirstScreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 10,000 keys: words, a line break after about every 60 characters.
+std::string typedKeys() {
+  std::string keys;
+  int col = 0, n = 0;
+  const std::string_view words[] = {"the ", "quick ", "brown ", "fox ",  "jumps ", "over ",
+                                    "a ",   "lazy ",  "dog; ",  "then ", "types ", "again "};
+  for (size_t i = 0; n < 10000; ++i) {
+    if (col >= 60) {
+      keys += "<Enter>";
+      col = 0;
+      ++n;
+      continue;
+    }
+    std::string_view w = words[(i * 7) % std::size(words)];
+    for (char c : w) {
+      if (n == 10000) break;
+      keys += c;
+      ++col;
+      ++n;
+    }
+  }
+  return keys;
+}
+
+void BM_TypeBurst(benchmark::State& state) {
+  const bool keepUp = state.range(0) != 0;
+  // Room for the 10,000 keys (line breaks add two bytes) above the warning.
+  std::string text = sampleLines(kFullText - 10200 - kLowSpace);
+  std::string keys = typedKeys();
+  BenchEditor e;
+  e.writeFile(text);
+  size_t grown = 0;
+  double total = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    queueSpan(e, span, keys, keepUp);
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    total += span.seconds();
+    grown = e.ed.params.textEnd - text.size();
+  }
+  state.counters["us_per_key"] = perKeyMicroseconds(state, total, 10000);
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.counters["bytes_added"] = static_cast<double>(grown);
+  state.SetLabel(keepUp ? "screen keeps up with every key" : "keys typed ahead");
+}
+BENCHMARK(BM_TypeBurst)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Presses `key` `count` times from the first line, with the screen keeping
+// up; reports the time per key and whether the last line was reached.
+void runToLastLine(benchmark::State& state, std::string_view key, int count) {
+  std::string text = sampleText();
+  BenchEditor e;
+  e.writeFile(text);
+  bool reached = true;
+  double total = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    queueSpan(e, span, repeat(key, count), true);
+    e.console.then([&] { reached = reached && onLastLine(e.ws()); });
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    total += span.seconds();
+  }
+  if (!reached) state.SkipWithError("the keys did not reach the last line");
+  state.counters["keys"] = count;
+  state.counters["us_per_key"] = perKeyMicroseconds(state, total, count);
+}
+
+void BM_PageDownToLastLine(benchmark::State& state) {
+  int lines = lineCount(sampleText()) + 1;
+  runToLastLine(state, "<PgDn>", lines / 22 + 1);
+}
+BENCHMARK(BM_PageDownToLastLine)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LineDownThroughText(benchmark::State& state) {
+  int lines = lineCount(sampleText()) + 1;
+  runToLastLine(state, "<Down>", lines - 1);
+}
+BENCHMARK(BM_LineDownThroughText)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The longest sample whose text, once every 'e' is doubled, still leaves the
+// warning's 500 bytes free.
+std::string replaceText(int& occurrences) {
+  std::string t = sampleText();
+  size_t cut = t.size();
+  for (;;) {
+    std::string s = t.substr(0, cut);
+    size_t k = 0;
+    for (char c : s) k += c == 'e';
+    if (s.size() + k + kLowSpace <= kFullText) {
+      occurrences = static_cast<int>(k);
+      return s;
+    }
+    cut = t.rfind('\n', cut - 2) + 1;
+  }
+}
+
+void BM_GlobalReplaceNoConfirm(benchmark::State& state) {
+  int occurrences = 0;
+  std::string text = replaceText(occurrences);
+  BenchEditor e;
+  e.writeFile(text);
+  size_t grown = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    // F1 is bound nowhere: a key waiting behind the options, as typed ahead.
+    queueSpan(e, span, "^Q^Ae<Enter>ee<Enter>GN<Enter><F1>", false);
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    grown = e.ed.params.textEnd - text.size();
+  }
+  if (grown != static_cast<size_t>(occurrences)) state.SkipWithError("not every 'e' was replaced");
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.counters["replacements"] = occurrences;
+  state.SetLabel("'e' by 'ee', options GN, keys typed ahead");
+}
+BENCHMARK(BM_GlobalReplaceNoConfirm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SoundAlikeNotFound(benchmark::State& state) {
+  BenchEditor e;
+  e.writeFile(sampleText());
+  bool notFound = true;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    e.console.clearScript();
+    e.console.then([&] { span.begin = Clock::now(); });
+    e.console.type("^Q^FThompsen<Enter>S<Enter>");
+    // The search's message waits for Esc: the stamp runs at that wait.
+    e.console.then([&] {
+      span.end = Clock::now();
+      notFound = notFound &&
+                 e.console.screen().rowText(0).find("Search string not found") != std::string::npos;
+    });
+    e.console.type("<Esc>^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+  }
+  if (!notFound) state.SkipWithError("the search did not end with \"Search string not found\"");
+  state.SetLabel("\"Thompsen\", option S, from the first line over 64,380 bytes");
+}
+BENCHMARK(BM_SoundAlikeNotFound)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CopyBlock30000(benchmark::State& state) {
+  constexpr size_t kBlock = 30000;
+  std::string text = sampleLines(kFullText - kBlock - kLowSpace);
+  BenchEditor e;
+  e.writeFile(text);
+  size_t grown = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open(1 | engine::mode::kBlockShown);
+    // The block is the text's last 30,000 bytes; the cursor is on the first
+    // byte, so the whole text moves to make room.
+    e.ed.params.blockBegin = static_cast<uint16_t>(text.size() - kBlock);
+    e.ed.params.blockEnd = static_cast<uint16_t>(text.size());
+    e.ed.params.cursorOffset = 0;
+    queueSpan(e, span, "^K^C", true);
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    grown = e.ed.params.textEnd - text.size();
+  }
+  if (grown != kBlock) state.SkipWithError("the block was not copied");
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.SetLabel("30,000-byte block copied to the text's start");
+}
+BENCHMARK(BM_CopyBlock30000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_StatusLineCountOnLastLine(benchmark::State& state) {
+  std::string text = sampleText();
+  BenchEditor e;
+  e.writeFile(text);
+  e.open();
+  e.ed.params.cursorOffset = static_cast<uint16_t>(text.size());  // the last line
+  e.console.then([&] {
+    engine::Workspace& w = e.ws();
+    e.console.setKeysLookAbsent(true);
+    for (auto _ : state) {
+      w.shownLineStart = 0;  // makes the status row count the lines again
+      engine::updateStatus(w);
+    }
+    e.console.setKeysLookAbsent(false);
+    if (!onLastLine(w) || w.shownLineStart != w.lineStart)
+      state.SkipWithError("the count did not run on the last line");
+  });
+  e.console.type("^K^D");
+  e.run();
+  state.SetLabel("line number of the last line of 64,380 bytes");
+}
+BENCHMARK(BM_StatusLineCountOnLastLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kavrin::bench
+
+// The benchmarks; or, with --write-sample=PATH as the only argument, writes
+// the 64,380-byte sample text to PATH (for the whole-program script).
+int main(int argc, char** argv) {
+  constexpr std::string_view kWrite = "--write-sample=";
+  if (argc == 2 && std::string_view(argv[1]).substr(0, kWrite.size()) == kWrite) {
+    std::string text = kavrin::bench::sampleText();
+    std::FILE* f = std::fopen(argv[1] + kWrite.size(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+      std::perror(argv[1] + kWrite.size());
+      return 1;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

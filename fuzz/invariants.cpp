@@ -1,0 +1,233 @@
+#include "invariants.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "engine/display/status_row.h"
+#include "engine/display/window.h"
+
+namespace kavrin::fuzz {
+
+namespace {
+
+using engine::TextPos;
+using engine::Workspace;
+
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+constexpr uint8_t kTAB = 0x09;
+
+std::string shown(const uint8_t* p, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = p[i];
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      s += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      s += buf;
+    }
+  }
+  return s;
+}
+
+std::string stateOf(Workspace& w) {
+  std::ostringstream s;
+  s << "textStart " << w.textStart() << " textEnd " << w.textEnd() << " spaceEnd " << w.spaceEnd()
+    << " lineStart " << w.lineStart << " topLine " << w.topLine << " cursorPtr " << w.cursorPtr
+    << " cursorRow " << int(w.cursorRow) << " cursorCol " << int(w.cursorCol) << " scrollCol "
+    << int(w.scrollCol) << " lineFlags " << int(w.lineFlags) << " lineTextLen "
+    << int(w.lineTextLen) << " redrawFrom " << int(w.redrawFrom) << " statusValid "
+    << int(w.statusValid) << " blockBegin " << w.params.blockBegin << " blockEnd "
+    << w.params.blockEnd << " modeFlags " << w.params.modeFlags << "\n  LineBuffer: \""
+    << shown(w.lineBuffer, static_cast<size_t>(engine::kLineBufferSize)) << "\"";
+  TextPos from = w.lineStart;
+  if (from >= w.textStart() && from <= w.textEnd()) {
+    size_t n = std::min<size_t>(120, static_cast<size_t>(w.textEnd() - from));
+    s << "\n  text at lineStart: \"" << shown(&w.at(from), n) << "\"";
+  }
+  return s.str();
+}
+
+bool isLineStart(Workspace& w, TextPos p) {
+  return p == w.textStart() || w.at(p - 1) == kLF;
+}
+
+}  // namespace
+
+void InvariantChecker::fail(const std::string& what) {
+  CheckFailure f(what + "\n  " + stateOf(ed_.workspace()));
+  f.step = step_;
+  throw f;
+}
+
+void InvariantChecker::beforeRun() {
+  fullAtStart_ = ed_.params.textEnd == ed_.params.spaceEnd;
+  mayPassSpaceEnd_ = fullAtStart_;
+  runStartEnd_ = static_cast<uint16_t>(ed_.params.textStart + ed_.params.textEnd + 1);
+}
+
+void InvariantChecker::check(size_t step) {
+  ++checks_;
+  step_ = step;
+  Workspace& w = ed_.workspace();
+  checkText(w);
+  checkLine(w);
+  if (idle(w)) {
+    checkLineBuffer(w);
+    checkView(w);
+    checkScreen(w);
+  }
+}
+
+void InvariantChecker::checkText(Workspace& w) {
+  TextPos start = w.textStart(), end = w.textEnd(), space = w.spaceEnd();
+  if (end <= start) fail("textEnd is not past textStart");
+  if (w.at(end - 1) != kCR) fail("the text does not end with its CR");
+  if (w.at(end) != kLF) fail("the byte at textEnd is not the LF");
+  if (end <= space) {
+    mayPassSpaceEnd_ = false;
+  } else if (!(end == space + 1 && mayPassSpaceEnd_ && end == runStartEnd_)) {
+    fail("textEnd passed spaceEnd");
+  }
+  auto within = [&](TextPos p, const char* name) {
+    if (p < start || p > end) fail(std::string(name) + " lies outside the text");
+  };
+  within(w.params.blockBegin, "blockBegin");
+  within(w.params.blockEnd, "blockEnd");
+  for (TextPos m : w.placeMarkers) within(m, "a place marker");
+  within(w.topLine, "topLine");
+  within(w.lineStart, "lineStart");
+  within(w.cmdLineStart, "cmdLineStart");
+  within(w.prevCmdLineStart, "prevCmdLineStart");
+  if (w.searchRangeStart != 0) within(w.searchRangeStart, "searchRangeStart");
+  if (w.searchRangeEnd != 0) within(w.searchRangeEnd, "searchRangeEnd");
+  if (w.lineStart < end && !isLineStart(w, w.lineStart)) fail("lineStart is not a line start");
+  if (w.lineBufferGuard[0] != kCR || w.lineBufferGuard[1] != kLF)
+    fail("the LineBuffer guard is not CR LF");
+}
+
+void InvariantChecker::checkLine(Workspace& w) {
+  if (!(w.lineFlags & engine::lineflag::kLoaded)) return;
+  TextPos from = w.lineStart;
+  if (from + w.lineTextLen > w.textEnd()) fail("the loaded line runs past the text");
+  for (int i = 0; i < w.lineTextLen; ++i) {
+    uint8_t b = w.at(static_cast<TextPos>(from + i));
+    if (b == kLF) fail("the loaded part of the line holds an LF");
+    if (b == kCR && i != w.lineTextLen - 1) fail("the loaded part of the line holds a CR inside");
+  }
+  if (w.cursorPtr < 0 || w.cursorPtr > engine::kLineUsable) fail("cursorPtr lies outside 0..248");
+}
+
+void InvariantChecker::checkLineBuffer(Workspace& w) {
+  const bool truncated = w.lineFlags & engine::lineflag::kTruncated;
+  bool textHasNul = false;
+  for (int i = 0; i < w.lineTextLen; ++i)
+    textHasNul = textHasNul || w.at(static_cast<TextPos>(w.lineStart + i)) == 0;
+  const uint8_t* q = w.lineBuffer;
+  if (!truncated && (q[engine::kLineUsable] != ' ' || q[engine::kLineUsable + 1] != ' '))
+    fail("LineBuffer positions 248 and 249 are not blank");
+  // Which positions are the filler of a TAB.
+  bool filler[engine::kLineBufferSize] = {};
+  // The first part of a line that could not be split holds 250 columns.
+  const int used = truncated ? engine::kLineBufferSize : engine::kLineUsable;
+  for (int t = 0; t < used; ++t) {
+    if (q[t] != kTAB) continue;
+    int last = std::min(t + 7 - t % 8, used - 1);
+    for (int p = t + 1; p <= last; ++p) {
+      if (q[p] != 0) fail("a TAB lacks its filler at position " + std::to_string(p));
+      filler[p] = true;
+    }
+  }
+  for (int p = 0; p < engine::kLineBufferSize; ++p)
+    if (q[p] == 0 && !filler[p] && !textHasNul)
+      fail("filler outside a TAB's span at position " + std::to_string(p));
+  auto mark = [&](engine::LineMark m, int bit, const char* name) {
+    if (w.lineMarkFlags & bit) {
+      if (m < 0 || m >= engine::kLineBufferSize)
+        fail(std::string(name) + " is flagged in the line but is no LineBuffer position");
+    } else if (m != engine::kMarkBeforeLine && m != engine::kMarkAfterLine) {
+      fail(std::string(name) + " is not flagged in the line but holds a LineBuffer position");
+    }
+  };
+  mark(w.lineBlockBegin, 1, "lineBlockBegin");
+  mark(w.lineBlockEnd, 2, "lineBlockEnd");
+}
+
+bool InvariantChecker::idle(Workspace& w) const {
+  return w.screenOutput != 0 && w.statusValid == 0xFF && w.echoWidth == 0 &&
+         w.redrawFrom > w.winRows && (w.lineFlags & engine::lineflag::kLoaded) &&
+         w.shownLineStart == w.lineStart && w.pendingScanCode == 0xFF &&
+         (!w.params.pendingKeys || w.params.pendingKeys[0] == 0) && w.winRows >= 2;
+}
+
+void InvariantChecker::checkView(Workspace& w) {
+  if (!isLineStart(w, w.topLine)) fail("topLine is not a line start");
+  if (w.topLine > w.lineStart) fail("topLine lies after the cursor line");
+  int lines = 0;
+  for (TextPos p = w.topLine; p < w.lineStart; ++p)
+    if (w.at(p) == kLF) ++lines;
+  if (lines != w.cursorRow - 1)
+    fail("the cursor line lies " + std::to_string(lines) + " lines below topLine, not cursorRow-1");
+  if (w.cursorRow < 1 || w.cursorRow > w.winRows - 1) fail("cursorRow lies outside 1..winRows-1");
+  if (w.cursorCol >= w.winCols) fail("cursorCol lies outside 0..winCols-1");
+  if (w.scrollCol + w.cursorCol != w.cursorPtr) fail("scrollCol + cursorCol is not cursorPtr");
+  if (w.lineBuffer[w.cursorPtr] == 0) fail("the cursor rests on filler");
+  const platform::PcScreen& s = console_.screen();
+  if (s.cursorCol() != w.outLeft + w.cursorCol || s.cursorRow() != w.outTop + w.cursorRow)
+    fail("the screen cursor is not on the text cursor: screen (" + std::to_string(s.cursorCol()) +
+         "," + std::to_string(s.cursorRow()) + ")");
+}
+
+void InvariantChecker::checkScreen(Workspace& w) {
+  // A bare LF ends a line for the cursor but not for a row drawn from the
+  // text, which runs on to the next CR: the rows then depend on the order in
+  // which they were drawn (a fault of its own, kept in the regression
+  // tests), so the comparison waits for a text without one.
+  for (TextPos p = w.textStart(); p < w.textEnd(); ++p)
+    if (w.at(p) == kLF && (p == w.textStart() || w.at(p - 1) != kCR)) return;
+  ++screenChecks_;
+  static Workspace saved;
+  std::memcpy(static_cast<void*>(&saved), &w, sizeof(Workspace));
+  platform::PcScreen before = console_.screen();
+  console_.setKeysLookAbsent(true);
+  engine::markAllRows(w);
+  w.statusValid = 0;
+  engine::refreshWindowAll(w);
+  engine::drawCursorRow(w);
+  engine::updateStatus(w);
+  console_.setKeysLookAbsent(false);
+  platform::PcScreen redrawn = console_.screen();
+  console_.screen() = before;
+  std::memcpy(static_cast<void*>(&w), &saved, sizeof(Workspace));
+
+  std::ostringstream diff;
+  for (int r = 0; r < platform::PcScreen::kRows; ++r) {
+    int firstCol = -1;
+    for (int c = 0; c < before.cols() && firstCol < 0; ++c)
+      if (!(before.at(c, r) == redrawn.at(c, r))) firstCol = c;
+    if (firstCol < 0) continue;
+    diff << "\n  row " << r << " from column " << firstCol << " (attr "
+         << int(before.at(firstCol, r).attr) << " shown, " << int(redrawn.at(firstCol, r).attr)
+         << " redrawn)\n    shown:    \"" << before.rowText(r) << "\"\n    redrawn:  \""
+         << redrawn.rowText(r) << "\"";
+  }
+  if (before.cursorCol() != redrawn.cursorCol() || before.cursorRow() != redrawn.cursorRow())
+    diff << "\n  cursor shown at (" << before.cursorCol() << "," << before.cursorRow()
+         << "), redrawn at (" << redrawn.cursorCol() << "," << redrawn.cursorRow() << ")";
+  if (!diff.str().empty()) fail("the screen differs from a full redraw:" + diff.str());
+}
+
+void InvariantChecker::afterRun() {
+  step_ = SIZE_MAX;
+  const instance::EditorInstance& ed = ed_;
+  const engine::EngineParams& p = ed.params;
+  if (p.textEnd > p.spaceEnd) fail("after the run textEnd passes spaceEnd");
+  if (ed_.params.textBase[p.textStart + p.textEnd] != engine::kEndOfFile)
+    fail("after the run the byte at textEnd is not the end-of-file mark");
+  if (p.blockBegin > p.textEnd || p.blockEnd > p.textEnd)
+    fail("after the run a block mark lies outside the text");
+}
+
+}  // namespace kavrin::fuzz

@@ -1,0 +1,82 @@
+// Faults that the fuzz and soak runs found, each kept as the smallest case
+// that shows it and named for the fault.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/editor_fixture.h"
+
+namespace kavrin::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// A NUL read from the text takes a column like filler, and inserting a
+// character reflows the line, which drops that NUL. The row must then show
+// the line as it now is and the cursor stand just after the typed character
+// (on the 'A' that followed the cursor), not one column further right over a
+// row that still shows the dropped NUL.
+TEST(FuzzRegressions, TypingOnALineWithANulFromTheTextRedrawsTheRowAndKeepsTheCursor) {
+  EditorFixture f;
+  f.load("\0A\r\n"s);
+  std::string row;
+  int col = -1;
+  f.console.type("Y");
+  f.console.then([&] {
+    row = f.row(1).substr(0, 3);
+    col = f.cursorCol();
+  });
+  f.run("");
+  EXPECT_EQ(row, "YA ");
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(f.text(), "YA\r\n");
+}
+
+// A message longer than the message row (here one with the full path of a
+// block file) wraps onto the first text row, and nothing redraws that row
+// afterwards: the tail ("Press <ESC>") stays over the text.
+TEST(FuzzRegressions, AMessageLongerThanTheRowLeavesNoTailOnTheFirstTextRow) {
+  EditorFixture f;
+  f.load("");
+  std::string message, row1;
+  f.console.type("^K^Ra-block-file-name-that-is-not-there.txt<Enter>");
+  f.console.then([&] { message = f.row(0); });
+  f.console.type("<Esc>");
+  f.console.type("^U<Esc>");  // out of the prompt that comes back
+  f.console.then([&] { row1 = f.rows(0, 1); });
+  f.run("");
+  EXPECT_NE(message.find("NOT-THERE"), std::string::npos) << message;
+  EXPECT_EQ(row1.substr(row1.find('\n')), "\n");
+}
+
+// A bare LF ends a line for the cursor (and for the rows the refresh counts
+// from topLine), but a row drawn from the text runs on through it to the
+// next CR. With the cursor on "c" the rows are drawn from both rules: row 2
+// showed "cJt" before the search, and after it row 3 stays blank although
+// the line "t" belongs there (a full redraw puts it there).
+TEST(FuzzRegressions, ABareLineFeedShowsTheSameRowsHoweverTheScreenWasDrawn) {
+  EditorFixture f;
+  f.load("\nc\nt");
+  std::string rows;
+  f.console.type("^Q^Fc<Enter><Enter>");
+  f.console.then([&] { rows = f.rows(1, 3); });
+  f.run("");
+  EXPECT_EQ(rows, "\nc\nt");
+}
+
+// A line too long for the LineBuffer that cannot be split for lack of room
+// is shown as its first 250 columns. LineEnd there put the cursor on
+// position 249, past the 248 columns that every editing step assumes.
+TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLine) {
+  EditorFixture f;
+  f.workspaceSize = engine::kTextAreaStart + 262;  // the text fits, the split's CR LF does not
+  f.load(std::string(260, 'a'));
+  int cursor = -1;
+  f.console.type("<Esc><End>");  // past the "Line too long" message
+  f.console.then([&] { cursor = f.ws().cursorPtr; });
+  f.run("");
+  EXPECT_LE(cursor, engine::kLineUsable);
+}
+
+}  // namespace
+}  // namespace kavrin::testing
