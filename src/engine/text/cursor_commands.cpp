@@ -13,7 +13,6 @@ namespace kavrin::engine {
 namespace {
 
 constexpr uint8_t kFiller = 0x00;
-constexpr LineCol kLastCol = kLineBufferSize - 1;
 
 // A page: as many lines as there are cursor rows.
 int pageLines(const Workspace& w) {
@@ -202,7 +201,9 @@ void LineStart(Workspace& w) {
 }
 
 void LineEnd(Workspace& w) {
-  w.cursorPtr = std::min<LineCol>(lastNonBlank(w) + 1, kLastCol);
+  // The cursor's last column is 248: a line whose content reaches further
+  // (one too long to split) ends there.
+  w.cursorPtr = std::min<LineCol>(lastNonBlank(w) + 1, kLineUsable);
   trackColumn(w, w.cursorPtr);
 }
 
