@@ -158,11 +158,13 @@ int readInto(Workspace& w, int fd, TextPos P, int room) {
 
 void WriteBlock(Workspace& w) {
   if (!w.blockShown()) return;
+  // Stored and loaded again to bring the in-line marks up to date; the row
+  // is drawn again when storing moved them.
   storeLine(w);
-  loadLine(w);
+  if (loadLine(w)) drawCursorRow(w);
   if (!validBlock(w)) return;
   prepareBlockTarget(w);
-  loadLine(w);
+  if (loadLine(w)) drawCursorRow(w);
   for (;;) {
     openMessageLine(w);
     printStatusText(w, "Write block to file");

@@ -155,8 +155,15 @@ void storeLineTo(Workspace& w, LineCol E) {
     return;
   }
   E = std::clamp<LineCol>(E, 0, kLineBufferSize);
-  if (markInLine(w, 1) && w.lineBlockBegin > E) w.lineBlockBegin = static_cast<LineMark>(E);
-  if (markInLine(w, 2) && w.lineBlockEnd > E) w.lineBlockEnd = static_cast<LineMark>(E);
+  bool markMoved = false;
+  if (markInLine(w, 1) && w.lineBlockBegin > E) {
+    w.lineBlockBegin = static_cast<LineMark>(E);
+    markMoved = true;
+  }
+  if (markInLine(w, 2) && w.lineBlockEnd > E) {
+    w.lineBlockEnd = static_cast<LineMark>(E);
+    markMoved = true;
+  }
   uint8_t line[kLineBufferSize + 1];
   int n = 0;
   for (LineCol q = 0; q < E; ++q)
@@ -172,10 +179,12 @@ void storeLineTo(Workspace& w, LineCol E) {
     resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
   }
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
-  // A CR or a NUL typed into the line is shown differently from the text
-  // (the CR hides the rest of the line, the NUL is dropped): the row must be
-  // drawn again from the text once the cursor has left it.
-  if (showsDifferentlyFromText(w, E)) w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+  // The row drawn from the buffer no longer shows the line as stored when a
+  // CR or a NUL was typed into it (the CR hides the rest of the line, the NUL
+  // is dropped) or when a shown block's mark was pulled back to the line's
+  // end: it is drawn again from the text once the cursor has left it.
+  if (showsDifferentlyFromText(w, E) || (markMoved && w.blockShown()))
+    w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= E; ++q) {
