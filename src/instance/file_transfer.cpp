@@ -88,10 +88,18 @@ uint16_t EditorInstance::Save(bool makeBackup) {
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };
   SaveResult result = kSaved;
   switch (platform::replaceContents(name, text(), count, count, backup)) {
-    case platform::ReplaceResult::kReplaced: result = kSaved; break;
-    case platform::ReplaceResult::kCannotCreate: result = kCannotCreate; break;
-    case platform::ReplaceResult::kWriteFailed: result = kWriteFailed; break;
-    case platform::ReplaceResult::kFinishFailed: result = kFinishFailed; break;
+    case platform::ReplaceResult::kReplaced:
+      result = kSaved;
+      break;
+    case platform::ReplaceResult::kCannotCreate:
+      result = kCannotCreate;
+      break;
+    case platform::ReplaceResult::kWriteFailed:
+      result = kWriteFailed;
+      break;
+    case platform::ReplaceResult::kFinishFailed:
+      result = kFinishFailed;
+      break;
   }
   if (result == kSaved) params.modified = 0;
   return result;

@@ -33,8 +33,8 @@ enum class ReplaceResult { kReplaced, kCannotCreate, kWriteFailed, kFinishFailed
 // name. Devices and pipes are written in place and never renamed or deleted.
 // When `backupNameFor` is given, the old regular file keeps the name it gives
 // for the resolved target (a name equal to the target keeps no backup).
-ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size_t count,
-                              size_t mustArrive,
-                              const std::function<std::string(const std::string&)>& backupNameFor = {});
+ReplaceResult replaceContents(
+    const std::string& path, const uint8_t* data, size_t count, size_t mustArrive,
+    const std::function<std::string(const std::string&)>& backupNameFor = {});
 
 }  // namespace kavrin::platform

@@ -15,11 +15,10 @@ struct NamedScan {
 
 // PC keyboard scan codes of the keys without a character code.
 constexpr NamedScan kNamedScans[] = {
-    {"Up", 0x48},      {"Down", 0x50},     {"Left", 0x4B},     {"Right", 0x4D},
-    {"Home", 0x47},    {"End", 0x4F},      {"PgUp", 0x49},     {"PgDn", 0x51},
-    {"Ins", 0x52},     {"Del", 0x53},      {"C-Left", 0x73},   {"C-Right", 0x74},
-    {"C-Home", 0x77},  {"C-End", 0x75},    {"C-PgUp", 0x84},   {"C-PgDn", 0x76},
-    {"C-Up", 0x8D},    {"C-Down", 0x91},   {"C-Ins", 0x92},    {"C-Del", 0x93},
+    {"Up", 0x48},     {"Down", 0x50},    {"Left", 0x4B},   {"Right", 0x4D}, {"Home", 0x47},
+    {"End", 0x4F},    {"PgUp", 0x49},    {"PgDn", 0x51},   {"Ins", 0x52},   {"Del", 0x53},
+    {"C-Left", 0x73}, {"C-Right", 0x74}, {"C-Home", 0x77}, {"C-End", 0x75}, {"C-PgUp", 0x84},
+    {"C-PgDn", 0x76}, {"C-Up", 0x8D},    {"C-Down", 0x91}, {"C-Ins", 0x92}, {"C-Del", 0x93},
 };
 
 // Alt with a letter: scan codes by letter A..Z.
@@ -31,18 +30,26 @@ int functionKeyScan(int n, char modifier) {
   if (n < 1 || n > 12) return -1;
   if (n <= 10) {
     switch (modifier) {
-      case 0: return 0x3B + n - 1;
-      case 'S': return 0x54 + n - 1;
-      case 'C': return 0x5E + n - 1;
-      case 'A': return 0x68 + n - 1;
+      case 0:
+        return 0x3B + n - 1;
+      case 'S':
+        return 0x54 + n - 1;
+      case 'C':
+        return 0x5E + n - 1;
+      case 'A':
+        return 0x68 + n - 1;
     }
   } else {
     int i = n - 11;
     switch (modifier) {
-      case 0: return 0x85 + i;
-      case 'S': return 0x87 + i;
-      case 'C': return 0x89 + i;
-      case 'A': return 0x8B + i;
+      case 0:
+        return 0x85 + i;
+      case 'S':
+        return 0x87 + i;
+      case 'C':
+        return 0x89 + i;
+      case 'A':
+        return 0x8B + i;
     }
   }
   return -1;
@@ -95,15 +102,23 @@ std::vector<Keystroke> parseKeys(std::string_view keys) {
       if (end == std::string_view::npos) throw std::invalid_argument("unclosed <name>");
       std::string_view name = keys.substr(i + 1, end - i - 1);
       i = end;
-      if (name == "Esc") out.push_back({0x1B, 0x01});
-      else if (name == "Enter") out.push_back({0x0D, 0x1C});
-      else if (name == "Tab") out.push_back({0x09, 0x0F});
-      else if (name == "BS") out.push_back({0x08, 0x0E});
-      else if (name == "Break") out.push_back({0, 0});
-      else if (name == "^") out.push_back({'^', 0});
-      else if (name == "lt") out.push_back({'<', 0});
+      if (name == "Esc")
+        out.push_back({0x1B, 0x01});
+      else if (name == "Enter")
+        out.push_back({0x0D, 0x1C});
+      else if (name == "Tab")
+        out.push_back({0x09, 0x0F});
+      else if (name == "BS")
+        out.push_back({0x08, 0x0E});
+      else if (name == "Break")
+        out.push_back({0, 0});
+      else if (name == "^")
+        out.push_back({'^', 0});
+      else if (name == "lt")
+        out.push_back({'<', 0});
       else if (name.size() == 3 && name[0] == 'x') {
-        out.push_back({static_cast<uint8_t>(std::stoi(std::string(name.substr(1)), nullptr, 16)), 0});
+        out.push_back(
+            {static_cast<uint8_t>(std::stoi(std::string(name.substr(1)), nullptr, 16)), 0});
       } else {
         int scan = scanCodeFor(name);
         if (scan < 0) throw std::invalid_argument("unknown key name <" + std::string(name) + ">");

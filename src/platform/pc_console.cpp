@@ -24,8 +24,12 @@ PcConsole& console() {
   return *g_console;
 }
 
-void installConsole(PcConsole* c) { g_console = c; }
+void installConsole(PcConsole* c) {
+  g_console = c;
+}
 
-bool consoleInstalled() { return g_console != nullptr; }
+bool consoleInstalled() {
+  return g_console != nullptr;
+}
 
 }  // namespace kavrin::platform

@@ -4,7 +4,9 @@
 
 namespace kavrin::platform {
 
-PcScreen::PcScreen() { setVideoMode(3); }
+PcScreen::PcScreen() {
+  setVideoMode(3);
+}
 
 void PcScreen::setVideoMode(uint8_t mode) {
   mode_ = mode;

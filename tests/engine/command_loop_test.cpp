@@ -9,8 +9,8 @@
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 TEST(Run, AnEmptyTextComesBackAsTheEndOfFileMarkAlone) {
   EditorFixture f;
@@ -69,7 +69,8 @@ TEST(KeyPath, ExitKeysEndTheRunAndShadowNothingElse) {
     EditorFixture f;
     f.exitKeys = exits;
     f.load("x\r\n");
-    EXPECT_EQ(f.run("^K^D", false), -1) << "^K^D still reaches Quit past the exit table's ^K prefix";
+    EXPECT_EQ(f.run("^K^D", false), -1)
+        << "^K^D still reaches Quit past the exit table's ^K prefix";
   }
 }
 
@@ -115,7 +116,9 @@ TEST(KeyPath, NoEchoWhenTheNextKeyIsAlreadyWaiting) {
 // Records, at every keyboard poll, whether the second text row is drawn.
 EditorFixture* g_fixture = nullptr;
 std::string g_rowAtPolls;
-void recordRow(uint16_t, uint16_t) { g_rowAtPolls += g_fixture->row(2).substr(0, 3) + "|"; }
+void recordRow(uint16_t, uint16_t) {
+  g_rowAtPolls += g_fixture->row(2).substr(0, 3) + "|";
+}
 
 TEST(Refresh, RowsAreNotDrawnWhileKeysWait) {
   EditorFixture f;

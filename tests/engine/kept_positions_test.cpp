@@ -1,7 +1,7 @@
 // Kept positions follow openings and removals of room.
-#include <gtest/gtest.h>
-
 #include "engine/text/kept_positions.h"
+
+#include <gtest/gtest.h>
 
 namespace kavrin::engine {
 namespace {
@@ -19,9 +19,10 @@ TEST_P(KeptPositions, EveryKeptPositionFollowsTheSameRule) {
   const Move& m = GetParam();
   Workspace w{};
   w.params.errorList = nullptr;
-  TextPos* kept[] = {&w.params.blockBegin, &w.params.blockEnd, &w.placeMarkers[0], &w.placeMarkers[1],
-                     &w.placeMarkers[2],   &w.placeMarkers[3], &w.topLine,        &w.lineStart,
-                     &w.cmdLineStart,      &w.prevCmdLineStart, &w.searchRangeEnd, &w.searchRangeStart};
+  TextPos* kept[] = {&w.params.blockBegin, &w.params.blockEnd, &w.placeMarkers[0],
+                     &w.placeMarkers[1],   &w.placeMarkers[2], &w.placeMarkers[3],
+                     &w.topLine,           &w.lineStart,       &w.cmdLineStart,
+                     &w.prevCmdLineStart,  &w.searchRangeEnd,  &w.searchRangeStart};
   for (TextPos* p : kept) *p = m.before;
   adjustPositions(w, m.P, m.d);
   for (TextPos* p : kept) EXPECT_EQ(*p, m.after);
@@ -29,14 +30,14 @@ TEST_P(KeptPositions, EveryKeptPositionFollowsTheSameRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptPositions,
-    ::testing::Values(Move{2000, 1500, +10, 2010},   // after an opening: moves
-                      Move{1500, 1500, +10, 1500},   // at the opening point: stays in front
-                      Move{1499, 1500, +10, 1499},   // before: stays
-                      Move{2000, 1500, -10, 1990},   // after a removal: moves back
-                      Move{1510, 1500, -10, 1500},   // just behind the removed bytes: to P
-                      Move{1500, 1500, -10, 1500},   // at the removal point: stays
-                      Move{1505, 1500, -10, 1500},   // inside the removed stretch: held at P
-                      Move{1124, 1123, -200, 1123})); // never before the text
+    ::testing::Values(Move{2000, 1500, +10, 2010},     // after an opening: moves
+                      Move{1500, 1500, +10, 1500},     // at the opening point: stays in front
+                      Move{1499, 1500, +10, 1499},     // before: stays
+                      Move{2000, 1500, -10, 1990},     // after a removal: moves back
+                      Move{1510, 1500, -10, 1500},     // just behind the removed bytes: to P
+                      Move{1500, 1500, -10, 1500},     // at the removal point: stays
+                      Move{1505, 1500, -10, 1500},     // inside the removed stretch: held at P
+                      Move{1124, 1123, -200, 1123}));  // never before the text
 
 }  // namespace
 }  // namespace kavrin::engine

@@ -36,7 +36,8 @@ TEST(InstallationArea, LayoutAndDefaultTables) {
     int used = tableEntryBytes(a + off);
     for (int i = used; i < kKeyTableAreaSize; ++i) ASSERT_EQ(a[off + i], 0) << off << "+" << i;
   }
-  const uint8_t tail[13] = {0x2D, 0x03, 0x7A, 0x02, 0x00, 0x90, 0x04, 0x00, 0x32, 0x03, 0x7D, 0x02, 0x00};
+  const uint8_t tail[13] = {0x2D, 0x03, 0x7A, 0x02, 0x00, 0x90, 0x04,
+                            0x00, 0x32, 0x03, 0x7D, 0x02, 0x00};
   EXPECT_EQ(0, std::memcmp(a + kAreaTailOffset, tail, 13));
   // The blank-only set: blank, NUL, then the end byte.
   const uint8_t* blankOnly = delimiterTable() + kBlankOnlyDelimiterIndex;
@@ -78,17 +79,17 @@ TEST_P(KeyMatching, AgainstTheSecondaryTable) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyMatching,
     ::testing::Values(
-        MatchCase{{0x0B}, KeyMatch::kPrefix, kBlockBegin},            // ^K alone: first ^K entry
-        MatchCase{{0x0B, 0x02}, KeyMatch::kExact, kBlockBegin},       // ^K^B
-        MatchCase{{0x0B, 'B'}, KeyMatch::kExact, kBlockBegin},        // ^K B folds
-        MatchCase{{0x0B, 'b'}, KeyMatch::kExact, kBlockBegin},        // ^K b folds
-        MatchCase{{0x0B, '3'}, KeyMatch::kExact, kSetMarker3},        // digits as stored
+        MatchCase{{0x0B}, KeyMatch::kPrefix, kBlockBegin},       // ^K alone: first ^K entry
+        MatchCase{{0x0B, 0x02}, KeyMatch::kExact, kBlockBegin},  // ^K^B
+        MatchCase{{0x0B, 'B'}, KeyMatch::kExact, kBlockBegin},   // ^K B folds
+        MatchCase{{0x0B, 'b'}, KeyMatch::kExact, kBlockBegin},   // ^K b folds
+        MatchCase{{0x0B, '3'}, KeyMatch::kExact, kSetMarker3},   // digits as stored
         MatchCase{{0x11, '0'}, KeyMatch::kExact, kGotoMarker0},
-        MatchCase{{0x0B, 'z'}, KeyMatch::kNone, 0},                   // ^K^Z is no entry
-        MatchCase{{0x0B, 0x00}, KeyMatch::kNone, 0},                  // ^K then an extended key
+        MatchCase{{0x0B, 'z'}, KeyMatch::kNone, 0},   // ^K^Z is no entry
+        MatchCase{{0x0B, 0x00}, KeyMatch::kNone, 0},  // ^K then an extended key
         MatchCase{{0x7F}, KeyMatch::kExact, kDeleteCharLeft},
-        MatchCase{{0x03}, KeyMatch::kExact, kPageDown},               // Ctrl-Break's byte
-        MatchCase{{0xFF}, KeyMatch::kExact, kUnassigned17},           // first FF slot
+        MatchCase{{0x03}, KeyMatch::kExact, kPageDown},      // Ctrl-Break's byte
+        MatchCase{{0xFF}, KeyMatch::kExact, kUnassigned17},  // first FF slot
         MatchCase{{0x0F, 't'}, KeyMatch::kExact, kToggleTabMode}));
 
 TEST(KeyMatching, ExtendedKeysAreNotFoldedAfterTheirZero) {

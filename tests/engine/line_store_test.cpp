@@ -13,8 +13,8 @@
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 // Puts the cursor on column `col` of the current line, as a command would.
 void toColumn(EditorFixture& f, int col) {
@@ -37,12 +37,12 @@ void visitLine(EditorFixture& f, int n) {
 
 TEST(LineStore, StoringTrimsBlanksKeepsTabsDropsNulsAndMendsBareLineFeeds) {
   EditorFixture f;
-  std::string text = "keep   \r\n";              // trailing blanks go
-  text += "tab\t\r\n";                          // a trailing TAB stays
-  text += std::string("n\0ul", 4) + "\r\n";     // NUL dropped once visited
-  text += "bare\n";                             // gets its CR
-  text += "lone\rhidden\r\n";                   // hidden bytes survive
-  text += "    \r\n";                           // blanks only: empty line
+  std::string text = "keep   \r\n";          // trailing blanks go
+  text += "tab\t\r\n";                       // a trailing TAB stays
+  text += std::string("n\0ul", 4) + "\r\n";  // NUL dropped once visited
+  text += "bare\n";                          // gets its CR
+  text += "lone\rhidden\r\n";                // hidden bytes survive
+  text += "    \r\n";                        // blanks only: empty line
   text += "end";
   f.load(text);
   for (int n : {1, 2, 3, 4, 5, 6, 0}) visitLine(f, n);
@@ -97,7 +97,9 @@ TEST(LineStore, ALineOf248ColumnsLoadsAndOneOf249IsSplitAfter242) {
   for (int i = 0; i < 249; ++i) longer += static_cast<char>('a' + i % 26);
   f.load(fits + "\r\n" + longer + "\r\n");
   visitLine(f, 1);
-  f.console.then([&f] { EXPECT_NE(f.row(0).find("Line too long - CR inserted. Press <ESC>"), std::string::npos); });
+  f.console.then([&f] {
+    EXPECT_NE(f.row(0).find("Line too long - CR inserted. Press <ESC>"), std::string::npos);
+  });
   f.console.type("x<Esc>");  // only Esc confirms
   f.run("");
   EXPECT_EQ(f.text(), fits + "\r\n" + longer.substr(0, 242) + "\r\n" + longer.substr(242) + "\r\n");
@@ -184,7 +186,7 @@ TEST(LineStore, AnOverLongLineInAFullTextIsShownWholeAndCannotBeEdited) {
   f.load("x\r\n" + longer + "\r\n" + std::string(876 - 307, 'z'));
   visitLine(f, 1);
   f.console.type("<Esc>");  // "Line too long": no room to split
-  f.console.type("k");       // editing it is refused
+  f.console.type("k");      // editing it is refused
   f.console.then([&f] { EXPECT_NE(f.row(0).find("ERROR: Out of space"), std::string::npos); });
   f.console.type("<Esc>");
   visitLine(f, 0);

@@ -11,18 +11,20 @@
 namespace kavrin::engine {
 namespace {
 
-using testing::EditorFixture;
 using testing::crlf;
+using testing::EditorFixture;
 
 constexpr uint8_t kNormal = 0x0E, kStatusAttr = 0x07;
 
 TEST(TextDisplay, TabsControlCharactersAndHiddenBytes) {
   EditorFixture f;
   std::string text = crlf("top\n");
-  text += "ab\tc\x01" "d\xFF\x7F\r\n";   // TAB to column 8, ^A, FF, DEL
+  text +=
+      "ab\tc\x01"
+      "d\xFF\x7F\r\n";                      // TAB to column 8, ^A, FF, DEL
   text += std::string("e\0f", 3) + "\r\n";  // NUL in the text
-  text += "lone\rhidden\r\n";              // bytes after a lone CR stay hidden
-  text += "bare\nlf\r\n";                  // a LF without CR shows as J
+  text += "lone\rhidden\r\n";               // bytes after a lone CR stay hidden
+  text += "bare\nlf\r\n";                   // a LF without CR shows as J
   f.load(text);
   f.run("");
   // Rows are drawn up to a CR, so the row of "bare" runs on over its bare LF;
@@ -31,7 +33,7 @@ TEST(TextDisplay, TabsControlCharactersAndHiddenBytes) {
   EXPECT_EQ(f.cell(9, 2).ch, 'A');
   EXPECT_EQ(f.cell(9, 2).attr, kStatusAttr);
   EXPECT_EQ(f.cell(8, 2).attr, kNormal);
-  EXPECT_EQ(f.cell(11, 2).ch, 1);        // FF shows as the character 1
+  EXPECT_EQ(f.cell(11, 2).ch, 1);  // FF shows as the character 1
   EXPECT_EQ(f.cell(11, 2).attr, kNormal);
   EXPECT_EQ(f.cell(1, 3).attr, kStatusAttr);  // the NUL's @
   EXPECT_EQ(f.cell(4, 5).attr, kStatusAttr);  // the bare LF's J

@@ -67,7 +67,9 @@ constexpr void putTable(Area& a, int offset, const Keys (&keys)[kCommandCount]) 
   a[p] = 0;  // end of table; the rest of the 300 bytes stays zero
 }
 
-constexpr bool isUnassigned(int n) { return n == 17 || n == 18 || n == 48 || (n >= 54 && n <= 57); }
+constexpr bool isUnassigned(int n) {
+  return n == 17 || n == 18 || n == 48 || (n >= 54 && n <= 57);
+}
 
 constexpr Area buildDefaultArea() {
   Area a{};
@@ -102,6 +104,8 @@ uint16_t handlerIdentity(int command) {
   return static_cast<uint16_t>(h[0] | (h[1] << 8));
 }
 
-const uint8_t* defaultInstallationArea() { return kDefaultArea.data(); }
+const uint8_t* defaultInstallationArea() {
+  return kDefaultArea.data();
+}
 
 }  // namespace kavrin::engine

@@ -23,9 +23,15 @@ inline constexpr int kBlankOnlyDelimiterIndex = 23;
 // The area itself, writable so that a patched image takes effect.
 extern std::array<uint8_t, kInstallationAreaSize> installationArea;
 
-inline const uint8_t* primaryKeyTable() { return installationArea.data() + kAreaPrimaryOffset; }
-inline const uint8_t* secondaryKeyTable() { return installationArea.data() + kAreaSecondaryOffset; }
-inline const uint8_t* delimiterTable() { return installationArea.data() + kAreaDelimiterOffset; }
+inline const uint8_t* primaryKeyTable() {
+  return installationArea.data() + kAreaPrimaryOffset;
+}
+inline const uint8_t* secondaryKeyTable() {
+  return installationArea.data() + kAreaSecondaryOffset;
+}
+inline const uint8_t* delimiterTable() {
+  return installationArea.data() + kAreaDelimiterOffset;
+}
 // The handler identity stored for command n (little-endian 16-bit).
 uint16_t handlerIdentity(int command);
 

@@ -92,24 +92,24 @@ using KeyboardHook = void (*)(uint16_t changed, uint16_t lockBits);
 // positions. References have this platform's width.
 struct EngineParams {
   uint8_t winLeft, winTop, winRight, winBottom;  // edit window, 0-based, inclusive
-  uint8_t* workspaceBase;      // the 16-byte aligned workspace
+  uint8_t* workspaceBase;                        // the 16-byte aligned workspace
   uint16_t workspaceSize;
   uint16_t modeFlags;
-  char* fileName;              // NUL-terminated full name of the edited file
-  uint8_t* pendingKeys;        // 256-byte NUL-terminated key queue
-  uint8_t* errorList;          // the caller's ErrorList; null means no list
+  char* fileName;        // NUL-terminated full name of the edited file
+  uint8_t* pendingKeys;  // 256-byte NUL-terminated key queue
+  uint8_t* errorList;    // the caller's ErrorList; null means no list
   ErrorTextSource errorTextSource;
-  KeyboardHook keyboardHook;   // the engine's trampoline, or null
-  uint16_t textStart;          // position of the first text byte
-  uint8_t* textBase;           // the workspace; textBase + textStart is the text
-  uint16_t spaceEnd;           // rebased: last position the text end may reach
+  KeyboardHook keyboardHook;  // the engine's trampoline, or null
+  uint16_t textStart;         // position of the first text byte
+  uint8_t* textBase;          // the workspace; textBase + textStart is the text
+  uint16_t spaceEnd;          // rebased: last position the text end may reach
   SetupParams* setupParams;
-  const uint8_t* exitKeys;     // the caller's ExitKeyTable
-  uint16_t textEnd;            // rebased
-  uint16_t cursorOffset;       // the cursor as an offset from the text start
-  uint16_t blockBegin;         // rebased
-  uint16_t blockEnd;           // rebased
-  uint16_t modified;           // bit 0: the text was changed
+  const uint8_t* exitKeys;  // the caller's ExitKeyTable
+  uint16_t textEnd;         // rebased
+  uint16_t cursorOffset;    // the cursor as an offset from the text start
+  uint16_t blockBegin;      // rebased
+  uint16_t blockEnd;        // rebased
+  uint16_t modified;        // bit 0: the text was changed
 };
 
 // A stored answer of a prompt: capacity, length, the characters (the bytes
@@ -191,7 +191,7 @@ struct Workspace {
   uint8_t winRows;             // index of the window's last row
   char pathBuffer[64];
   TextPos placeMarkers[4];
-  uint8_t rowCells[160];       // 80 cells of character, attribute
+  uint8_t rowCells[160];  // 80 cells of character, attribute
   uint16_t screenBase;
   uint16_t windowOrigin;
   uint8_t rowStride;
@@ -227,7 +227,8 @@ struct Workspace {
 };
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
-static_assert(sizeof(Workspace) <= kTextAreaStart, "the state record must fit before the text area");
+static_assert(sizeof(Workspace) <= kTextAreaStart,
+              "the state record must fit before the text area");
 
 // Thrown to abandon the running command: caught only at the top of the
 // command loop.
