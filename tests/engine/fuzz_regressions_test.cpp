@@ -11,6 +11,14 @@ namespace {
 
 using namespace std::string_literals;
 
+// The attribute letters of the first `cols` cells of a screen row: B for the
+// block attribute, . for any other.
+std::string blockCells(EditorFixture& f, int row, int cols = 6) {
+  std::string s;
+  for (int c = 0; c < cols; ++c) s += f.cell(c, row).attr == f.ws().colours().blockAttr ? 'B' : '.';
+  return s;
+}
+
 // A NUL read from the text takes a column like filler, and inserting a
 // character reflows the line, which drops that NUL. The row must then show
 // the line as it now is and the cursor stand just after the typed character
@@ -76,6 +84,55 @@ TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLi
   f.console.then([&] { cursor = f.ws().cursorPtr; });
   f.run("");
   EXPECT_LE(cursor, engine::kLineUsable);
+}
+
+// The cursor row drawn from the LineBuffer took the attribute of the blanks
+// after the line from the cursor's column, so the same line showed its
+// block's end at the cursor with the cursor there and up to the right edge
+// with the cursor at the line's start. The row shows the line as it is
+// stored: the typed blank goes, the block ends on the CR.
+TEST(FuzzRegressions, TheBlankTailOfTheCursorRowDoesNotDependOnTheCursorColumn) {
+  EditorFixture f;
+  f.load(crlf("a\n"));
+  std::string atEnd, atStart;
+  f.console.type("<Down>^K^KL ");  // block from the text's start to the typed blank
+  f.console.then([&] { atEnd = blockCells(f, 2); });
+  f.console.type("<Home>");
+  f.console.then([&] { atStart = blockCells(f, 2); });
+  f.run("");
+  EXPECT_EQ(atEnd, "B.....");
+  EXPECT_EQ(atStart, "B.....");
+}
+
+// Typing past the end of the line turns the blanks before the cursor into
+// content; inside a shown block they take the block's attribute. Only the
+// cells from the cursor on were drawn, so the blank at column 0 kept the
+// attribute of the row's tail.
+TEST(FuzzRegressions, TypingPastTheLineEndDrawsTheBlanksBeforeItInTheBlock) {
+  EditorFixture f;
+  f.load("");
+  std::string cells;
+  f.console.type("<Right>^K^Kx");  // the block runs from column 0 to the cursor
+  f.console.then([&] { cells = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(cells, "BB....");
+}
+
+// A block that ends on a line's LF holds the line's CR: the row drawn from
+// the text is highlighted to the right edge. Loading the line took the mark
+// for one before the line, and the cursor row showed no block at all.
+TEST(FuzzRegressions, ABlockEndingOnTheLineFeedHighlightsTheCursorRowToTheEdge) {
+  EditorFixture f;
+  f.load(crlf("ab\ncd\n"), 0x11);  // insert mode, block shown
+  f.params().blockBegin = 0;
+  f.params().blockEnd = 3;
+  std::string line1, line2;
+  f.console.then([&] { line1 = blockCells(f, 1); });
+  f.console.type("<Down>");
+  f.console.then([&] { line2 = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(line1, "BBBBBB");
+  EXPECT_EQ(line2, "BBBBBB");
 }
 
 }  // namespace

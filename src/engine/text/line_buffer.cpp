@@ -95,8 +95,10 @@ LoadEnd fillFromText(Workspace& w) {
       }
     }
   }
-  if (w.blockEnd() > t) w.lineBlockEnd = kMarkAfterLine;
-  if (w.blockBegin() > t) w.lineBlockBegin = kMarkAfterLine;
+  // A mark on the byte after the line's CR (normally its LF) lies after the
+  // line: the CR is inside a block that ends there, as the text row shows.
+  if (!(w.lineMarkFlags & 2) && w.blockEnd() >= t) w.lineBlockEnd = kMarkAfterLine;
+  if (!(w.lineMarkFlags & 1) && w.blockBegin() >= t) w.lineBlockBegin = kMarkAfterLine;
   std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
   return result;
 }
@@ -155,15 +157,13 @@ void storeLineTo(Workspace& w, LineCol E) {
     return;
   }
   E = std::clamp<LineCol>(E, 0, kLineBufferSize);
-  bool markMoved = false;
-  if (markInLine(w, 1) && w.lineBlockBegin > E) {
-    w.lineBlockBegin = static_cast<LineMark>(E);
-    markMoved = true;
-  }
-  if (markInLine(w, 2) && w.lineBlockEnd > E) {
-    w.lineBlockEnd = static_cast<LineMark>(E);
-    markMoved = true;
-  }
+  // The row drawn from the buffer shows the line as stored up to its last
+  // non-blank; storing blanks beyond it (a block target, a join at the
+  // cursor) changes the row when a shown block's mark lies among them.
+  const LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
+  bool tailChanges = false;
+  for (LineCol q = shownEnd; q <= E && q < kLineBufferSize && w.blockShown(); ++q)
+    tailChanges = tailChanges || storedLineAttr(w, q, E) != storedLineAttr(w, shownEnd, shownEnd);
   uint8_t line[kLineBufferSize + 1];
   int n = 0;
   for (LineCol q = 0; q < E; ++q)
@@ -178,12 +178,15 @@ void storeLineTo(Workspace& w, LineCol E) {
     while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
     resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
   }
+  // Marks beyond E are pulled back to it (a mark there ends on the CR); only
+  // now, so that a store refused for lack of room leaves them alone.
+  clampLineMarks(w, E);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   // The row drawn from the buffer no longer shows the line as stored when a
   // CR or a NUL was typed into it (the CR hides the rest of the line, the NUL
-  // is dropped) or when a shown block's mark was pulled back to the line's
-  // end: it is drawn again from the text once the cursor has left it.
-  if (showsDifferentlyFromText(w, E) || (markMoved && w.blockShown()))
+  // is dropped) or when its blank tail changed: it is drawn again from the
+  // text once the cursor has left it.
+  if (showsDifferentlyFromText(w, E) || tailChanges)
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
