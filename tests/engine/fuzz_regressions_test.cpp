@@ -135,5 +135,24 @@ TEST(FuzzRegressions, ABlockEndingOnTheLineFeedHighlightsTheCursorRowToTheEdge) 
   EXPECT_EQ(line2, "BBBBBB");
 }
 
+// With the window scrolled sideways, a line shorter than the scroll was
+// drawn from the text as a blank row in the normal attribute, while the same
+// line drawn as the cursor row showed the block over its end to the right
+// edge. Both now show the attribute of the line's end.
+TEST(FuzzRegressions, ALineShorterThanTheSidewaysScrollShowsTheBlockOverItsEnd) {
+  EditorFixture f;
+  f.load(crlf("\n" + std::string(100, 'x') + "\n"), 0x11);  // insert mode, block shown
+  f.params().blockBegin = 0;
+  f.params().blockEnd = 3;  // the empty line's CR LF and the first x
+  std::string scrolled, asCursorRow;
+  f.console.type("<Down><End>");
+  f.console.then([&] { scrolled = blockCells(f, 1); });
+  f.console.type("<Up>");
+  f.console.then([&] { asCursorRow = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(scrolled, "BBBBBB");
+  EXPECT_EQ(asCursorRow, "BBBBBB");
+}
+
 }  // namespace
 }  // namespace kavrin::testing

@@ -177,17 +177,20 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
   int d = 0;
   if (w.scrollCol > 0) {
     for (;;) {
-      uint8_t b = w.at(p++);
       if (p >= end) {
         row.select(kNormal);
         row.finish(W);
         return p;
       }
-      while (b == kCR && p < end) b = w.at(p++);
-      if (b == kLF) {
-        row.select(kNormal);
+      TextPos at = p;
+      uint8_t b = w.at(p++);
+      if (b == kCR || b == kLF) {
+        // The line ends left of the window: the row is blank in the attribute
+        // of the line's end, as the row of the loaded line shows it (a block
+        // over the end of a line reaches the right edge).
+        row.select(textAttrAt(w, at));
         row.finish(W);
-        return p;
+        return b == kCR ? skipPastLineFeed(w, at) : p;
       }
       ++d;
       if (b == kTAB) d = (d + 7) & ~7;
