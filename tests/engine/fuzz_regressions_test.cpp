@@ -154,5 +154,39 @@ TEST(FuzzRegressions, ALineShorterThanTheSidewaysScrollShowsTheBlockOverItsEnd) 
   EXPECT_EQ(asCursorRow, "BBBBBB");
 }
 
+// A one-line move loads the next line without drawing its row, which was
+// drawn from the text. Where the two drawings differ the row stayed as the
+// text showed it: a row over a bare LF ran on into the next line (and kept
+// doing so after storing gave the LF its CR), a NUL showed as "@" where the
+// buffer holds a blank, and a shown block's mark among blanks before the CR
+// lit blanks that are the row's tail in the buffer.
+TEST(FuzzRegressions, ALineLoadedByAOneLineMoveIsDrawnWhereItsTextRowDiffers) {
+  struct Case {
+    std::string text;
+    uint16_t blockEnd;  // with the block from the text's start; 0: hidden
+    std::string row, cells;
+  } cases[] = {
+      {"x\r\nab\ncd\r\n", 0, "ab", "......"},
+      {"x\r\na\0b\r\n"s, 0, "a b", "......"},
+      {"x\r\nab   \r\n", 6, "ab", "BB...."},  // the block ends on the second blank
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.load(c.text, c.blockEnd ? 0x11 : 1);
+    f.params().blockBegin = 0;
+    f.params().blockEnd = c.blockEnd;
+    std::string row, cells;
+    f.console.then([] {});  // the window is drawn before the move
+    f.console.type("<Down>");
+    f.console.then([&] {
+      row = f.rows(2, 2);
+      cells = blockCells(f, 2);
+    });
+    f.run("");
+    EXPECT_EQ(row, c.row) << c.text;
+    EXPECT_EQ(cells, c.cells) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kavrin::testing

@@ -56,7 +56,7 @@ enum class LoadEnd { kFits, kOverLong };
 
 // Fills the LineBuffer from the text at lineStart; stops when the 250
 // columns run out.
-LoadEnd fillFromText(Workspace& w) {
+LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   w.lineFlags |= lineflag::kLoaded;
   w.lineTextLen = 0;
   w.lineBlockBegin = kMarkBeforeLine;
@@ -100,14 +100,38 @@ LoadEnd fillFromText(Workspace& w) {
   if (!(w.lineMarkFlags & 2) && w.blockEnd() >= t) w.lineBlockEnd = kMarkAfterLine;
   if (!(w.lineMarkFlags & 1) && w.blockBegin() >= t) w.lineBlockBegin = kMarkAfterLine;
   std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
+  if (filled) *filled = q;
   return result;
+}
+
+// True when the row drawn from the text for the line just loaded is not the
+// row drawn from the LineBuffer, so that a row drawn earlier from the text
+// must be drawn again: a NUL shows as "@" in the text and as a blank in the
+// buffer; a row over a bare LF runs on into the next line; blanks before the
+// CR are the row's tail in the buffer, so a shown block's mark among them
+// changes their attribute. `filled` is the first position after the loaded
+// bytes.
+bool textRowDiffers(Workspace& w, LineCol filled) {
+  int n = w.lineTextLen;
+  for (int i = 0; i < n; ++i)
+    if (w.at(static_cast<TextPos>(w.lineStart + i)) == kFiller) return true;
+  TextPos after = static_cast<TextPos>(w.lineStart + n);
+  bool endsWithCR = n > 0 && w.at(static_cast<TextPos>(after - 1)) == kCR;
+  if (!endsWithCR && after < w.textEnd() && w.at(after) == kLF) return true;
+  if (!w.blockShown()) return false;
+  LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
+  AttrIndex tail = storedLineAttr(w, shownEnd, shownEnd);
+  for (LineCol q = shownEnd; q < filled && q < kLineBufferSize; ++q)
+    if (storedLineAttr(w, q, kLineBufferSize) != tail) return true;
+  return false;
 }
 
 }  // namespace
 
 bool loadLine(Workspace& w) {
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kTruncated);
-  if (fillFromText(w) == LoadEnd::kOverLong) {
+  LineCol filled = 0;
+  if (fillFromText(w, &filled) == LoadEnd::kOverLong) {
     openMessageLine(w);
     printMessageText(w, "Line too long - CR inserted");
     waitEsc(w);
@@ -131,7 +155,7 @@ bool loadLine(Workspace& w) {
     return true;
   }
   trackColumn(w, w.cursorPtr);
-  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow;
+  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
   w.redrawCursorRow = 0xFF;
   return drawNow;
 }
