@@ -188,5 +188,24 @@ TEST(FuzzRegressions, ALineLoadedByAOneLineMoveIsDrawnWhereItsTextRowDiffers) {
   }
 }
 
+// An LF typed into the line (^P^J) becomes a line break when the line is
+// stored: every line below moves down a row, but only the rows of a CR or a
+// NUL were drawn again, so the rows below kept showing the lines one row too
+// high.
+TEST(FuzzRegressions, AnLfTypedIntoTheLineMovesTheRowsBelowWhenItIsStored) {
+  EditorFixture f;
+  f.load(crlf("a\nb\nc\n"));
+  std::string rows;
+  // The screen catches up after each key; the LF's line is stored again at
+  // the end, which gives its LF a CR.
+  for (const char* k : {"<End>", "^P^J", "<Down>", "<Up>", "<Down>"}) {
+    f.console.type(k);
+    f.console.then([] {});
+  }
+  f.console.then([&] { rows = f.rows(1, 4); });
+  f.run("");
+  EXPECT_EQ(rows, "a\n\nb\nc");
+}
+
 }  // namespace
 }  // namespace kavrin::testing

@@ -38,11 +38,12 @@ void openColumn(Workspace& w, LineCol q) {
   w.lineBuffer[kLineUsable] = ' ';
 }
 
-// True when columns before E hold a CR or a NUL that is not a TAB's filler.
+// True when columns before E hold a CR, an LF or a NUL that is not a TAB's
+// filler.
 bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
   for (LineCol q = 0; q < E; ++q) {
     uint8_t b = w.lineBuffer[q];
-    if (b == kCR) return true;
+    if (b == kCR || b == kLF) return true;
     if (b == kTAB) {
       q += 7 - (q % 8);
     } else if (b == kFiller) {
@@ -207,9 +208,10 @@ void storeLineTo(Workspace& w, LineCol E) {
   clampLineMarks(w, E);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   // The row drawn from the buffer no longer shows the line as stored when a
-  // CR or a NUL was typed into it (the CR hides the rest of the line, the NUL
-  // is dropped) or when its blank tail changed: it is drawn again from the
-  // text once the cursor has left it.
+  // CR, an LF or a NUL was typed into it (the CR hides the rest of the line,
+  // the LF starts a new line and moves the rows below down, the NUL is
+  // dropped) or when its blank tail changed: the rows from the cursor row on
+  // are drawn again from the text.
   if (showsDifferentlyFromText(w, E) || tailChanges)
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
