@@ -207,5 +207,20 @@ TEST(FuzzRegressions, AnLfTypedIntoTheLineMovesTheRowsBelowWhenItIsStored) {
   EXPECT_EQ(rows, "a\n\nb\nc");
 }
 
+// Every edit of a line recomputes its TAB filler and moved a block mark that
+// stood on a TAB past the TAB's filler: typing anywhere after it carried the
+// block's end over the TAB (only the row from the cursor was drawn again).
+TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
+  EditorFixture f;
+  f.load("ab\tc");
+  std::string cells;
+  f.console.type("^K^B<Right><Right>^K^K<End>x");  // the block ends on the TAB
+  f.console.type("^K^H^K^H");                        // hidden and shown: all drawn again
+  f.console.then([&] { cells = blockCells(f, 1, 10); });
+  f.run("");
+  EXPECT_EQ(cells, "BB........");
+  EXPECT_EQ(f.params().blockEnd, 2);
+}
+
 }  // namespace
 }  // namespace kavrin::testing

@@ -277,8 +277,10 @@ void reflowLine(Workspace& w) {
     if (w.lineBuffer[c] != kTAB) continue;
     int filler = 7 - (c % 8);
     for (int i = 0; i < filler && c + 1 < kLineUsable; ++i) {
-      // Marks on the TAB itself move with its filler.
-      shiftMarksRight(w, c);
+      // Marks after the TAB move with its filler; a mark on the TAB stays on
+      // it (moving it would carry a block's end over the TAB, or its begin
+      // past it, at any edit of the line).
+      shiftMarksRight(w, static_cast<LineCol>(c + 1));
       openColumn(w, c + 1);
       if (c + 1 < kLineUsable) w.lineBuffer[c + 1] = kFiller;
     }
