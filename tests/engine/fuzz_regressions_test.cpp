@@ -222,5 +222,23 @@ TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
   EXPECT_EQ(f.params().blockEnd, 2);
 }
 
+// The status row counts the line number again only when the line start
+// differs from the one it counted for. Joining two lines above and typing as
+// many bytes there brings the cursor line back to the same start one line
+// higher up, and the status row kept the old number.
+TEST(FuzzRegressions, TheStatusRowCountsTheLineAgainAfterAChangeAboveIt) {
+  EditorFixture f;
+  f.load(crlf("a\nb\nc\nd\n"));
+  std::string before, after;
+  f.console.type("<Down><Down><Down>");
+  f.console.then([&] { before = f.row(0); });
+  f.console.type("<Up><Up><Home>^Hxy<Down><Down>");  // typed ahead: no status between
+  f.console.then([&] { after = f.row(0); });
+  f.run("");
+  EXPECT_NE(before.find("Line 4 "), std::string::npos) << before;
+  EXPECT_NE(after.find("Line 3 "), std::string::npos) << after;
+  EXPECT_EQ(f.text(), "axyb\r\nc\r\nd\r\n");
+}
+
 }  // namespace
 }  // namespace kavrin::testing

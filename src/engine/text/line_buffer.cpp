@@ -212,8 +212,12 @@ void storeLineTo(Workspace& w, LineCol E) {
   // the LF starts a new line and moves the rows below down, the NUL is
   // dropped) or when its blank tail changed: the rows from the cursor row on
   // are drawn again from the text.
-  if (showsDifferentlyFromText(w, E) || tailChanges)
+  if (showsDifferentlyFromText(w, E)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+    w.shownLineStart = 0;  // an LF written over a byte adds a line without a resize
+  } else if (tailChanges) {
+    w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+  }
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= E; ++q) {
