@@ -11,6 +11,14 @@ namespace {
 
 using namespace std::string_literals;
 
+// The attribute letters of the first `cols` cells of a screen row: B for the
+// block attribute, . for any other.
+std::string blockCells(EditorFixture& f, int row, int cols = 6) {
+  std::string s;
+  for (int c = 0; c < cols; ++c) s += f.cell(c, row).attr == f.ws().colours().blockAttr ? 'B' : '.';
+  return s;
+}
+
 // A NUL read from the text takes a column like filler, and inserting a
 // character reflows the line, which drops that NUL. The row must then show
 // the line as it now is and the cursor stand just after the typed character
@@ -76,6 +84,160 @@ TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLi
   f.console.then([&] { cursor = f.ws().cursorPtr; });
   f.run("");
   EXPECT_LE(cursor, engine::kLineUsable);
+}
+
+// The cursor row drawn from the LineBuffer took the attribute of the blanks
+// after the line from the cursor's column, so the same line showed its
+// block's end at the cursor with the cursor there and up to the right edge
+// with the cursor at the line's start. The row shows the line as it is
+// stored: the typed blank goes, the block ends on the CR.
+TEST(FuzzRegressions, TheBlankTailOfTheCursorRowDoesNotDependOnTheCursorColumn) {
+  EditorFixture f;
+  f.load(crlf("a\n"));
+  std::string atEnd, atStart;
+  f.console.type("<Down>^K^KL ");  // block from the text's start to the typed blank
+  f.console.then([&] { atEnd = blockCells(f, 2); });
+  f.console.type("<Home>");
+  f.console.then([&] { atStart = blockCells(f, 2); });
+  f.run("");
+  EXPECT_EQ(atEnd, "B.....");
+  EXPECT_EQ(atStart, "B.....");
+}
+
+// Typing past the end of the line turns the blanks before the cursor into
+// content; inside a shown block they take the block's attribute. Only the
+// cells from the cursor on were drawn, so the blank at column 0 kept the
+// attribute of the row's tail.
+TEST(FuzzRegressions, TypingPastTheLineEndDrawsTheBlanksBeforeItInTheBlock) {
+  EditorFixture f;
+  f.load("");
+  std::string cells;
+  f.console.type("<Right>^K^Kx");  // the block runs from column 0 to the cursor
+  f.console.then([&] { cells = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(cells, "BB....");
+}
+
+// A block that ends on a line's LF holds the line's CR: the row drawn from
+// the text is highlighted to the right edge. Loading the line took the mark
+// for one before the line, and the cursor row showed no block at all.
+TEST(FuzzRegressions, ABlockEndingOnTheLineFeedHighlightsTheCursorRowToTheEdge) {
+  EditorFixture f;
+  f.load(crlf("ab\ncd\n"), 0x11);  // insert mode, block shown
+  f.params().blockBegin = 0;
+  f.params().blockEnd = 3;
+  std::string line1, line2;
+  f.console.then([&] { line1 = blockCells(f, 1); });
+  f.console.type("<Down>");
+  f.console.then([&] { line2 = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(line1, "BBBBBB");
+  EXPECT_EQ(line2, "BBBBBB");
+}
+
+// With the window scrolled sideways, a line shorter than the scroll was
+// drawn from the text as a blank row in the normal attribute, while the same
+// line drawn as the cursor row showed the block over its end to the right
+// edge. Both now show the attribute of the line's end.
+TEST(FuzzRegressions, ALineShorterThanTheSidewaysScrollShowsTheBlockOverItsEnd) {
+  EditorFixture f;
+  f.load(crlf("\n" + std::string(100, 'x') + "\n"), 0x11);  // insert mode, block shown
+  f.params().blockBegin = 0;
+  f.params().blockEnd = 3;  // the empty line's CR LF and the first x
+  std::string scrolled, asCursorRow;
+  f.console.type("<Down><End>");
+  f.console.then([&] { scrolled = blockCells(f, 1); });
+  f.console.type("<Up>");
+  f.console.then([&] { asCursorRow = blockCells(f, 1); });
+  f.run("");
+  EXPECT_EQ(scrolled, "BBBBBB");
+  EXPECT_EQ(asCursorRow, "BBBBBB");
+}
+
+// A one-line move loads the next line without drawing its row, which was
+// drawn from the text. Where the two drawings differ the row stayed as the
+// text showed it: a row over a bare LF ran on into the next line (and kept
+// doing so after storing gave the LF its CR), a NUL showed as "@" where the
+// buffer holds a blank, and a shown block's mark among blanks before the CR
+// lit blanks that are the row's tail in the buffer.
+TEST(FuzzRegressions, ALineLoadedByAOneLineMoveIsDrawnWhereItsTextRowDiffers) {
+  struct Case {
+    std::string text;
+    uint16_t blockEnd;  // with the block from the text's start; 0: hidden
+    std::string row, cells;
+  } cases[] = {
+      {"x\r\nab\ncd\r\n", 0, "ab", "......"},
+      {"x\r\na\0b\r\n"s, 0, "a b", "......"},
+      {"x\r\nab   \r\n", 6, "ab", "BB...."},  // the block ends on the second blank
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.load(c.text, c.blockEnd ? 0x11 : 1);
+    f.params().blockBegin = 0;
+    f.params().blockEnd = c.blockEnd;
+    std::string row, cells;
+    f.console.then([] {});  // the window is drawn before the move
+    f.console.type("<Down>");
+    f.console.then([&] {
+      row = f.rows(2, 2);
+      cells = blockCells(f, 2);
+    });
+    f.run("");
+    EXPECT_EQ(row, c.row) << c.text;
+    EXPECT_EQ(cells, c.cells) << c.text;
+  }
+}
+
+// An LF typed into the line (^P^J) becomes a line break when the line is
+// stored: every line below moves down a row, but only the rows of a CR or a
+// NUL were drawn again, so the rows below kept showing the lines one row too
+// high.
+TEST(FuzzRegressions, AnLfTypedIntoTheLineMovesTheRowsBelowWhenItIsStored) {
+  EditorFixture f;
+  f.load(crlf("a\nb\nc\n"));
+  std::string rows;
+  // The screen catches up after each key; the LF's line is stored again at
+  // the end, which gives its LF a CR.
+  for (const char* k : {"<End>", "^P^J", "<Down>", "<Up>", "<Down>"}) {
+    f.console.type(k);
+    f.console.then([] {});
+  }
+  f.console.then([&] { rows = f.rows(1, 4); });
+  f.run("");
+  EXPECT_EQ(rows, "a\n\nb\nc");
+}
+
+// Every edit of a line recomputes its TAB filler and moved a block mark that
+// stood on a TAB past the TAB's filler: typing anywhere after it carried the
+// block's end over the TAB (only the row from the cursor was drawn again).
+TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
+  EditorFixture f;
+  f.load("ab\tc");
+  std::string cells;
+  f.console.type("^K^B<Right><Right>^K^K<End>x");  // the block ends on the TAB
+  f.console.type("^K^H^K^H");                        // hidden and shown: all drawn again
+  f.console.then([&] { cells = blockCells(f, 1, 10); });
+  f.run("");
+  EXPECT_EQ(cells, "BB........");
+  EXPECT_EQ(f.params().blockEnd, 2);
+}
+
+// The status row counts the line number again only when the line start
+// differs from the one it counted for. Joining two lines above and typing as
+// many bytes there brings the cursor line back to the same start one line
+// higher up, and the status row kept the old number.
+TEST(FuzzRegressions, TheStatusRowCountsTheLineAgainAfterAChangeAboveIt) {
+  EditorFixture f;
+  f.load(crlf("a\nb\nc\nd\n"));
+  std::string before, after;
+  f.console.type("<Down><Down><Down>");
+  f.console.then([&] { before = f.row(0); });
+  f.console.type("<Up><Up><Home>^Hxy<Down><Down>");  // typed ahead: no status between
+  f.console.then([&] { after = f.row(0); });
+  f.run("");
+  EXPECT_NE(before.find("Line 4 "), std::string::npos) << before;
+  EXPECT_NE(after.find("Line 3 "), std::string::npos) << after;
+  EXPECT_EQ(f.text(), "axyb\r\nc\r\nd\r\n");
 }
 
 }  // namespace

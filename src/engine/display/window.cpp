@@ -177,17 +177,20 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
   int d = 0;
   if (w.scrollCol > 0) {
     for (;;) {
-      uint8_t b = w.at(p++);
       if (p >= end) {
         row.select(kNormal);
         row.finish(W);
         return p;
       }
-      while (b == kCR && p < end) b = w.at(p++);
-      if (b == kLF) {
-        row.select(kNormal);
+      TextPos at = p;
+      uint8_t b = w.at(p++);
+      if (b == kCR || b == kLF) {
+        // The line ends left of the window: the row is blank in the attribute
+        // of the line's end, as the row of the loaded line shows it (a block
+        // over the end of a line reaches the right edge).
+        row.select(textAttrAt(w, at));
         row.finish(W);
-        return p;
+        return b == kCR ? skipPastLineFeed(w, at) : p;
       }
       ++d;
       if (b == kTAB) d = (d + 7) & ~7;
@@ -224,15 +227,32 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
 
 namespace {
 
-// The limit of the LineBuffer drawing: one past the later of the last
-// non-blank and the cursor.
-LineCol lineDrawLimit(const Workspace& w) { return std::max<LineCol>(lastNonBlank(w), w.cursorPtr) + 1; }
+}  // namespace
 
+AttrIndex storedLineAttr(Workspace& w, LineCol q, LineCol end) {
+  auto atEnd = [&](LineMark m, int bit) -> LineMark {
+    return ((w.lineMarkFlags & bit) && m > end) ? static_cast<LineMark>(end) : m;
+  };
+  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
+  return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
+}
+
+namespace {
+
+// The LineBuffer row shows the line as storing it would leave it: the
+// content up to the last non-blank, then blanks to the right edge in the
+// attribute of the line's CR (in-line marks beyond the content count at the
+// CR, where storing pulls them back). So the row does not depend on where the
+// cursor stands, and it is the row drawn from the text once the line is
+// stored.
 void drawFromLineBuffer(Workspace& w, RowBuilder& row, LineCol q) {
-  w.drawLimit = lineDrawLimit(w);
+  w.drawLimit = static_cast<LineCol>(lastNonBlank(w) + 1);
   while (!row.full()) {
+    if (q >= w.drawLimit || q >= kLineBufferSize) {
+      row.select(storedLineAttr(w, w.drawLimit, w.drawLimit));
+      break;
+    }
     row.select(lineAttrAt(w, q));
-    if (q >= w.drawLimit || q >= kLineBufferSize) break;
     uint8_t b = w.lineBuffer[q++];
     if (b == kTAB) {
       row.put(' ');
@@ -262,9 +282,15 @@ void drawCursorRowTail(Workspace& w) {
   w.drawingLineBuffer = 0xFF;
   placeTextCursor(w);
   w.drawRow = w.cursorRow;
-  int n = w.winCols - w.cursorCol + 1;
+  // Blanks just before the cursor turn from the row's tail into content (or
+  // back) when the edit moves the line's last non-blank past them; under a
+  // shown block that changes their attribute, so they are drawn too.
+  LineCol from = w.cursorPtr;
+  if (w.blockShown())
+    while (from > w.scrollCol && w.lineBuffer[from - 1] == ' ') --from;
+  int n = w.winCols - (from - w.scrollCol) + 1;
   RowBuilder row(w, n - 1);
-  drawFromLineBuffer(w, row, w.cursorPtr);
+  drawFromLineBuffer(w, row, from);
   row.finish(n);
   w.drawingLineBuffer = 0;
 }

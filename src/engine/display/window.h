@@ -18,6 +18,9 @@ void placeTextCursor(Workspace& w);
 void blankRow(Workspace& w);
 // Draws the line starting at p on drawRow; gives the position past its LF.
 TextPos drawRowFromText(Workspace& w, TextPos p);
+// The attribute of LineBuffer position q in the row of the line stored up to
+// `end`: in-line marks beyond `end` count at `end`, where the line's CR lands.
+AttrIndex storedLineAttr(Workspace& w, LineCol q, LineCol end);
 void drawCursorRow(Workspace& w);
 void drawCursorRowTail(Workspace& w);
 // Draws pending rows from redrawFrom down, stopping when a key is waiting.

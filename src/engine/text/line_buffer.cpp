@@ -38,11 +38,12 @@ void openColumn(Workspace& w, LineCol q) {
   w.lineBuffer[kLineUsable] = ' ';
 }
 
-// True when columns before E hold a CR or a NUL that is not a TAB's filler.
+// True when columns before E hold a CR, an LF or a NUL that is not a TAB's
+// filler.
 bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
   for (LineCol q = 0; q < E; ++q) {
     uint8_t b = w.lineBuffer[q];
-    if (b == kCR) return true;
+    if (b == kCR || b == kLF) return true;
     if (b == kTAB) {
       q += 7 - (q % 8);
     } else if (b == kFiller) {
@@ -56,7 +57,7 @@ enum class LoadEnd { kFits, kOverLong };
 
 // Fills the LineBuffer from the text at lineStart; stops when the 250
 // columns run out.
-LoadEnd fillFromText(Workspace& w) {
+LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   w.lineFlags |= lineflag::kLoaded;
   w.lineTextLen = 0;
   w.lineBlockBegin = kMarkBeforeLine;
@@ -95,17 +96,43 @@ LoadEnd fillFromText(Workspace& w) {
       }
     }
   }
-  if (w.blockEnd() > t) w.lineBlockEnd = kMarkAfterLine;
-  if (w.blockBegin() > t) w.lineBlockBegin = kMarkAfterLine;
+  // A mark on the byte after the line's CR (normally its LF) lies after the
+  // line: the CR is inside a block that ends there, as the text row shows.
+  if (!(w.lineMarkFlags & 2) && w.blockEnd() >= t) w.lineBlockEnd = kMarkAfterLine;
+  if (!(w.lineMarkFlags & 1) && w.blockBegin() >= t) w.lineBlockBegin = kMarkAfterLine;
   std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
+  if (filled) *filled = q;
   return result;
+}
+
+// True when the row drawn from the text for the line just loaded is not the
+// row drawn from the LineBuffer, so that a row drawn earlier from the text
+// must be drawn again: a NUL shows as "@" in the text and as a blank in the
+// buffer; a row over a bare LF runs on into the next line; blanks before the
+// CR are the row's tail in the buffer, so a shown block's mark among them
+// changes their attribute. `filled` is the first position after the loaded
+// bytes.
+bool textRowDiffers(Workspace& w, LineCol filled) {
+  int n = w.lineTextLen;
+  for (int i = 0; i < n; ++i)
+    if (w.at(static_cast<TextPos>(w.lineStart + i)) == kFiller) return true;
+  TextPos after = static_cast<TextPos>(w.lineStart + n);
+  bool endsWithCR = n > 0 && w.at(static_cast<TextPos>(after - 1)) == kCR;
+  if (!endsWithCR && after < w.textEnd() && w.at(after) == kLF) return true;
+  if (!w.blockShown()) return false;
+  LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
+  AttrIndex tail = storedLineAttr(w, shownEnd, shownEnd);
+  for (LineCol q = shownEnd; q < filled && q < kLineBufferSize; ++q)
+    if (storedLineAttr(w, q, kLineBufferSize) != tail) return true;
+  return false;
 }
 
 }  // namespace
 
 bool loadLine(Workspace& w) {
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kTruncated);
-  if (fillFromText(w) == LoadEnd::kOverLong) {
+  LineCol filled = 0;
+  if (fillFromText(w, &filled) == LoadEnd::kOverLong) {
     openMessageLine(w);
     printMessageText(w, "Line too long - CR inserted");
     waitEsc(w);
@@ -129,7 +156,7 @@ bool loadLine(Workspace& w) {
     return true;
   }
   trackColumn(w, w.cursorPtr);
-  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow;
+  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
   w.redrawCursorRow = 0xFF;
   return drawNow;
 }
@@ -155,15 +182,13 @@ void storeLineTo(Workspace& w, LineCol E) {
     return;
   }
   E = std::clamp<LineCol>(E, 0, kLineBufferSize);
-  bool markMoved = false;
-  if (markInLine(w, 1) && w.lineBlockBegin > E) {
-    w.lineBlockBegin = static_cast<LineMark>(E);
-    markMoved = true;
-  }
-  if (markInLine(w, 2) && w.lineBlockEnd > E) {
-    w.lineBlockEnd = static_cast<LineMark>(E);
-    markMoved = true;
-  }
+  // The row drawn from the buffer shows the line as stored up to its last
+  // non-blank; storing blanks beyond it (a block target, a join at the
+  // cursor) changes the row when a shown block's mark lies among them.
+  const LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
+  bool tailChanges = false;
+  for (LineCol q = shownEnd; q <= E && q < kLineBufferSize && w.blockShown(); ++q)
+    tailChanges = tailChanges || storedLineAttr(w, q, E) != storedLineAttr(w, shownEnd, shownEnd);
   uint8_t line[kLineBufferSize + 1];
   int n = 0;
   for (LineCol q = 0; q < E; ++q)
@@ -178,13 +203,21 @@ void storeLineTo(Workspace& w, LineCol E) {
     while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
     resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
   }
+  // Marks beyond E are pulled back to it (a mark there ends on the CR); only
+  // now, so that a store refused for lack of room leaves them alone.
+  clampLineMarks(w, E);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   // The row drawn from the buffer no longer shows the line as stored when a
-  // CR or a NUL was typed into it (the CR hides the rest of the line, the NUL
-  // is dropped) or when a shown block's mark was pulled back to the line's
-  // end: it is drawn again from the text once the cursor has left it.
-  if (showsDifferentlyFromText(w, E) || (markMoved && w.blockShown()))
+  // CR, an LF or a NUL was typed into it (the CR hides the rest of the line,
+  // the LF starts a new line and moves the rows below down, the NUL is
+  // dropped) or when its blank tail changed: the rows from the cursor row on
+  // are drawn again from the text.
+  if (showsDifferentlyFromText(w, E)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+    w.shownLineStart = 0;  // an LF written over a byte adds a line without a resize
+  } else if (tailChanges) {
+    w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+  }
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= E; ++q) {
@@ -248,8 +281,10 @@ void reflowLine(Workspace& w) {
     if (w.lineBuffer[c] != kTAB) continue;
     int filler = 7 - (c % 8);
     for (int i = 0; i < filler && c + 1 < kLineUsable; ++i) {
-      // Marks on the TAB itself move with its filler.
-      shiftMarksRight(w, c);
+      // Marks after the TAB move with its filler; a mark on the TAB stays on
+      // it (moving it would carry a block's end over the TAB, or its begin
+      // past it, at any edit of the line).
+      shiftMarksRight(w, static_cast<LineCol>(c + 1));
       openColumn(w, c + 1);
       if (c + 1 < kLineUsable) w.lineBuffer[c + 1] = kFiller;
     }

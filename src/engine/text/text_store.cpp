@@ -47,6 +47,10 @@ void resizeText(Workspace& w, TextPos P, int d) {
     w.textEnd() = static_cast<TextPos>(end - n);
   }
   adjustPositions(w, P, d);
+  // The status row's line number was counted for shownLineStart: a change
+  // before it can alter the count while the line start ends where it was
+  // (two lines joined and as many bytes typed above), so it is counted again.
+  if (P < w.shownLineStart) w.shownLineStart = 0;
 }
 
 std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {
