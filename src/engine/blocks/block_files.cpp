@@ -69,11 +69,29 @@ PathResult composePath(Workspace& w) {
     typed += static_cast<char>(c);
   }
   if (typed.empty()) return PathResult::kEmpty;
-  std::string path =
-      platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
+  std::string path = platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
   if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;
   std::memcpy(w.pathBuffer, path.c_str(), path.size() + 1);
   return PathResult::kComposed;
+}
+
+// Asks for the block file's name on the message line (the last name offered
+// again) and composes its path in pathBuffer; false when the answer is empty
+// and the command ends. A path too long for pathBuffer is refused and the
+// name asked for again.
+bool askBlockFilePath(Workspace& w, const char* prompt) {
+  for (;;) {
+    openMessageLine(w);
+    printStatusText(w, prompt);
+    promptInput(w, w.blockFileName);
+    if (w.blockFileName.length == 0) return false;
+    PathResult composed = composePath(w);
+    if (composed == PathResult::kEmpty) return false;
+    if (composed == PathResult::kComposed) return true;
+    clearMessageLine(w);
+    printMessageText(w, "File name too long");
+    waitEsc(w);
+  }
 }
 
 // Shows a message with the path (upper-cased) and waits for Esc.
@@ -82,12 +100,6 @@ void showPathMessage(Workspace& w, const char* before, const char* after = "") {
   printMessageText(w, before);
   writeZTextUpper(w, w.pathBuffer);
   writeText(w, after);
-  waitEsc(w);
-}
-
-void showTooLong(Workspace& w) {
-  clearMessageLine(w);
-  printMessageText(w, "File name too long");
   waitEsc(w);
 }
 
@@ -113,9 +125,12 @@ enum class WriteResult { kWritten, kCannotCreate, kDiskFull };
 WriteResult writeBlockFile(const std::string& path, const uint8_t* data, size_t count,
                            size_t block) {
   switch (platform::replaceContents(path, data, count, block)) {
-    case platform::ReplaceResult::kReplaced: return WriteResult::kWritten;
-    case platform::ReplaceResult::kCannotCreate: return WriteResult::kCannotCreate;
-    default: return WriteResult::kDiskFull;
+    case platform::ReplaceResult::kReplaced:
+      return WriteResult::kWritten;
+    case platform::ReplaceResult::kCannotCreate:
+      return WriteResult::kCannotCreate;
+    default:
+      return WriteResult::kDiskFull;
   }
 }
 
@@ -166,16 +181,7 @@ void WriteBlock(Workspace& w) {
   prepareBlockTarget(w);
   if (loadLine(w)) drawCursorRow(w);
   for (;;) {
-    openMessageLine(w);
-    printStatusText(w, "Write block to file");
-    promptInput(w, w.blockFileName);
-    if (w.blockFileName.length == 0) return;
-    PathResult composed = composePath(w);
-    if (composed == PathResult::kEmpty) return;
-    if (composed == PathResult::kTooLong) {
-      showTooLong(w);
-      continue;
-    }
+    if (!askBlockFilePath(w, "Write block to file")) return;
     std::string path = w.pathBuffer;
     // Any file of that name is asked about, also one we may not read.
     struct stat existing;
@@ -194,7 +200,8 @@ void WriteBlock(Workspace& w) {
       int stream = standardStreamOf(path);
       if (stream >= 0) {
         // A standard stream gets the block alone, written to the stream.
-        result = platform::writeAll(stream, data, n) == n ? WriteResult::kWritten : WriteResult::kDiskFull;
+        result = platform::writeAll(stream, data, n) == n ? WriteResult::kWritten
+                                                          : WriteResult::kDiskFull;
       } else {
         result = writeBlockFile(path, data, n + 1, n);
       }
@@ -213,16 +220,7 @@ void WriteBlock(Workspace& w) {
 
 void ReadBlock(Workspace& w) {
   for (;;) {
-    openMessageLine(w);
-    printStatusText(w, "Read block from file");
-    promptInput(w, w.blockFileName);
-    if (w.blockFileName.length == 0) return;
-    PathResult composed = composePath(w);
-    if (composed == PathResult::kEmpty) return;
-    if (composed == PathResult::kTooLong) {
-      showTooLong(w);
-      continue;
-    }
+    if (!askBlockFilePath(w, "Read block from file")) return;
     OpenFile in(files().open(w.pathBuffer, O_RDONLY | O_NOCTTY));
     if (!in.ok()) {
       if (errno == ENOENT || errno == ENOTDIR) {
