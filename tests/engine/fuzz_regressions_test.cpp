@@ -240,5 +240,24 @@ TEST(FuzzRegressions, TheStatusRowCountsTheLineAgainAfterAChangeAboveIt) {
   EXPECT_EQ(f.text(), "axyb\r\nc\r\nd\r\n");
 }
 
+// The space-filling Tab looks for the next word in the line above and then
+// finds its own line again as the line after that one. When the line above
+// was too long and loading it split it, that was the split-off rest: the
+// cursor landed in the rest, above the window's top line.
+TEST(FuzzRegressions, TheSpaceFillingTabUnderALineThatIsSplitStaysOnItsLine) {
+  EditorFixture f;
+  f.load(crlf("x\n" + std::string(260, 'a') + "\nb\n"));
+  int offset = -1;
+  // Esc: past "Line too long - CR inserted". The Tab then aligns with the
+  // end of the line's first part.
+  f.console.type("<PgDn><Up>^I<Esc>");
+  f.console.then([&] { offset = f.cursorOffset(); });
+  f.run("");
+  const int b = 3 + 242 + 2 + 18 + 2;  // the line "b" after the split line
+  EXPECT_EQ(offset, b + 242);
+  EXPECT_EQ(f.text(), crlf("x\n" + std::string(242, 'a') + "\n" + std::string(18, 'a') + "\n" +
+                           std::string(242, ' ') + "b\n"));
+}
+
 }  // namespace
 }  // namespace kavrin::testing

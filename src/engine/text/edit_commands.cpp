@@ -46,14 +46,29 @@ void spaceFillingTab(Workspace& w) {
   w.tabOrigin = w.cursorPtr;
   {
     InvisibleMove invisible(w);
+    // The lines from the one above down to this one are loaded and stored
+    // first: storing drops trailing blanks and loading splits an over-long
+    // line, both before this line, which is followed through the change of
+    // the text's end. WordRight then stores them unchanged, so this line
+    // stays where it is found now (nextLineStart of the line above is not
+    // it when that line was split).
+    TextPos current = w.lineStart;
+    for (TextPos p = *above; p < current;) {
+      TextPos endBefore = w.textEnd();
+      w.lineStart = p;
+      loadLine(w);
+      storeLine(w);
+      current = static_cast<TextPos>(current + (w.textEnd() - endBefore));
+      auto next = nextLineStart(w, p);
+      if (!next) break;
+      p = *next;
+    }
     w.lineStart = *above;
     loadLine(w);
     // Under the blank-only set a word is any run of non-blanks.
     w.delimiterSet = delimiterTable() + kBlankOnlyDelimiterIndex;
     WordRight(w);
-    // Found again from the line above: WordRight may have stored that line
-    // without its trailing blanks, which moves the lines below it.
-    w.lineStart = *nextLineStart(w, *above);
+    w.lineStart = current;
     w.cursorRow = row;
     loadLine(w);
   }
