@@ -259,5 +259,22 @@ TEST(FuzzRegressions, TheSpaceFillingTabUnderALineThatIsSplitStaysOnItsLine) {
                            std::string(242, ' ') + "b\n"));
 }
 
+// Deleting a line moves the rows below it up a screen line, but the first
+// row still to be redrawn stayed where it was: the stale row that moved up
+// just above it was never drawn again. Here row 5 shows the CR typed into
+// line 5 (as "M") until the refresh redraws it from the text, and the refresh
+// is still pending when line 3 is deleted.
+TEST(FuzzRegressions, DeletingALineKeepsThePendingRedrawOnTheRowsThatMovedUp) {
+  EditorFixture f;
+  f.load(crlf("l1\nl2\nl3\nl4\nl5\nl6\n"));
+  std::string rows;
+  f.console.type("<Down><Down><Down><Down><End>^P^M");
+  f.console.then([] {});
+  f.console.type("<Up><Up>^Y");  // typed ahead: no refresh before the delete
+  f.console.then([&] { rows = f.rows(1, 6); });
+  f.run("");
+  EXPECT_EQ(rows, "l1\nl2\nl4\nl5\nl6\n");
+}
+
 }  // namespace
 }  // namespace kavrin::testing

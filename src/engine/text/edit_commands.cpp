@@ -167,10 +167,7 @@ void DeleteLine(Workspace& w) {
   if (auto next = nextLineStart(w, w.lineStart)) {
     // Everything up to the next line goes, bytes hidden behind a CR included.
     resizeText(w, w.lineStart, -(*next - w.lineStart));
-    placeCursor(w, 0, w.cursorRow);
-    if (w.screenOutput) selectAttr(w, kNormal);
-    deleteScreenLine(w);
-    drawWindowRow(w, w.winRows);
+    deleteCursorRowLine(w);
   }
   ensureLineLoaded(w);
 }

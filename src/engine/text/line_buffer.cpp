@@ -321,9 +321,7 @@ void joinNextLine(Workspace& w, LineCol E) {
   storeLineTo(w, E);
   if (auto next = nextLineStart(w, w.lineStart)) {
     resizeText(w, static_cast<TextPos>(*next - 2), -2);
-    placeCursor(w, 0, w.cursorRow);
-    deleteScreenLine(w);
-    drawWindowRow(w, w.winRows);
+    deleteCursorRowLine(w);
   }
   ensureLineLoaded(w);
 }
