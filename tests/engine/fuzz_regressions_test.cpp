@@ -215,7 +215,7 @@ TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
   f.load("ab\tc");
   std::string cells;
   f.console.type("^K^B<Right><Right>^K^K<End>x");  // the block ends on the TAB
-  f.console.type("^K^H^K^H");                        // hidden and shown: all drawn again
+  f.console.type("^K^H^K^H");                      // hidden and shown: all drawn again
   f.console.then([&] { cells = blockCells(f, 1, 10); });
   f.run("");
   EXPECT_EQ(cells, "BB........");

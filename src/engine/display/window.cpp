@@ -225,10 +225,6 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
   return p;
 }
 
-namespace {
-
-}  // namespace
-
 AttrIndex storedLineAttr(Workspace& w, LineCol q, LineCol end) {
   auto atEnd = [&](LineMark m, int bit) -> LineMark {
     return ((w.lineMarkFlags & bit) && m > end) ? static_cast<LineMark>(end) : m;
