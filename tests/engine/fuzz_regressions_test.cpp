@@ -276,5 +276,33 @@ TEST(FuzzRegressions, DeletingALineKeepsThePendingRedrawOnTheRowsThatMovedUp) {
   EXPECT_EQ(rows, "l1\nl2\nl4\nl5\nl6\n");
 }
 
+// A line too long to split for lack of room is shown but never stored (the
+// text holds it whole). A block mark set in it stayed at the line's start,
+// where marks wait for the line to be stored, and the block vanished.
+TEST(FuzzRegressions, ABlockMarkSetInALineThatCouldNotBeSplitLandsOnItsColumn) {
+  EditorFixture f;
+  f.workspaceSize = engine::kTextAreaStart + 262;  // the text fits, the split's CR LF does not
+  f.load(std::string(260, 'a'));
+  f.console.type("<Esc><Right><Right>^K^K");  // past the "Line too long" message
+  f.run("");
+  EXPECT_EQ(f.params().blockBegin, 0);
+  EXPECT_EQ(f.params().blockEnd, 2);
+}
+
+// The space-filling Tab stores the line above on its way (and lines
+// WordRight passes). Storing gave a bare LF its CR, so the row above, drawn
+// from the text as "J" running on into the next line, was left as it was.
+TEST(FuzzRegressions, TheSpaceFillingTabRedrawsTheLineAboveWhenStoringChangedIt) {
+  EditorFixture f;
+  f.load("x\r\n\ny\r\n");
+  std::string rows;
+  f.console.type("^Q^Fy<Enter><Enter>");  // to "y" without loading the line above
+  f.console.then([] {});
+  f.console.type("^I");
+  f.console.then([&] { rows = f.rows(1, 3); });
+  f.run("");
+  EXPECT_EQ(rows, "x\n\ny");
+}
+
 }  // namespace
 }  // namespace kavrin::testing

@@ -1,5 +1,6 @@
 #include "engine/text/edit_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/command_loop.h"
@@ -44,6 +45,7 @@ void spaceFillingTab(Workspace& w) {
   storeLine(w);
   WinRow row = w.cursorRow;
   w.tabOrigin = w.cursorPtr;
+  const TextPos endBefore = w.textEnd();
   {
     InvisibleMove invisible(w);
     // The lines from the one above down to this one are loaded and stored
@@ -72,6 +74,11 @@ void spaceFillingTab(Workspace& w) {
     w.cursorRow = row;
     loadLine(w);
   }
+  // Lines stored on the way (the line above, lines WordRight passed) are
+  // drawn again when storing changed them: dropped blanks or NULs, a CR
+  // given to a bare LF.
+  if (w.textEnd() != endBefore)
+    w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
   if (w.insertMode() && target > w.tabOrigin) {
     for (LineCol q = w.tabOrigin; q < target; ++q) {

@@ -177,7 +177,10 @@ void storeLine(Workspace& w) { storeLineTo(w, lastNonBlank(w) + 1); }
 void storeLineTo(Workspace& w, LineCol E) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
   if (w.lineFlags & lineflag::kTruncated) {
-    // Never edited (see setModified): the text still holds the whole line.
+    // Never edited (see setModified): the text still holds the whole line,
+    // so a block mark set in it lands on the byte of its column.
+    if (markInLine(w, 1)) w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
+    if (markInLine(w, 2)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
     w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
     return;
   }
