@@ -292,16 +292,20 @@ TEST(FuzzRegressions, ABlockMarkSetInALineThatCouldNotBeSplitLandsOnItsColumn) {
 // The space-filling Tab stores the line above on its way (and lines
 // WordRight passes). Storing gave a bare LF its CR, so the row above, drawn
 // from the text as "J" running on into the next line, was left as it was.
+// With a blank before the bare LF, storing drops one byte and adds one: the
+// text keeps its length, and that must not hide the change.
 TEST(FuzzRegressions, TheSpaceFillingTabRedrawsTheLineAboveWhenStoringChangedIt) {
-  EditorFixture f;
-  f.load("x\r\n\ny\r\n");
-  std::string rows;
-  f.console.type("^Q^Fy<Enter><Enter>");  // to "y" without loading the line above
-  f.console.then([] {});
-  f.console.type("^I");
-  f.console.then([&] { rows = f.rows(1, 3); });
-  f.run("");
-  EXPECT_EQ(rows, "x\n\ny");
+  for (std::string above : {"\n", " \n"}) {
+    EditorFixture f;
+    f.load("x\r\n" + above + "y\r\n");
+    std::string rows;
+    f.console.type("^Q^Fy<Enter><Enter>");  // to "y" without loading the line above
+    f.console.then([] {});
+    f.console.type("^I");
+    f.console.then([&] { rows = f.rows(1, 3); });
+    f.run("");
+    EXPECT_EQ(rows, "x\n\ny") << above;
+  }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void spaceFillingTab(Workspace& w) {
   storeLine(w);
   WinRow row = w.cursorRow;
   w.tabOrigin = w.cursorPtr;
-  const TextPos endBefore = w.textEnd();
+  w.lineFlags &= static_cast<uint8_t>(~lineflag::kStoreChanged);
   {
     InvisibleMove invisible(w);
     // The lines from the one above down to this one are loaded and stored
@@ -77,7 +77,7 @@ void spaceFillingTab(Workspace& w) {
   // Lines stored on the way (the line above, lines WordRight passed) are
   // drawn again when storing changed them: dropped blanks or NULs, a CR
   // given to a bare LF.
-  if (w.textEnd() != endBefore)
+  if (w.lineFlags & lineflag::kStoreChanged)
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
   if (w.insertMode() && target > w.tabOrigin) {

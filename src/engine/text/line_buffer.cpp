@@ -197,6 +197,8 @@ void storeLineTo(Workspace& w, LineCol E) {
   for (LineCol q = 0; q < E; ++q)
     if (w.lineBuffer[q] != kFiller) line[n++] = w.lineBuffer[q];
   line[n++] = kCR;
+  if (n != w.lineTextLen || std::memcmp(line, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
+    w.lineFlags |= lineflag::kStoreChanged;
   if (n != w.lineTextLen) {
     // Room is opened or closed where the line first differs from its stored
     // form, so that kept positions in the line before an edit (a marker, an
