@@ -215,7 +215,7 @@ TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
   f.load("ab\tc");
   std::string cells;
   f.console.type("^K^B<Right><Right>^K^K<End>x");  // the block ends on the TAB
-  f.console.type("^K^H^K^H");                        // hidden and shown: all drawn again
+  f.console.type("^K^H^K^H");                      // hidden and shown: all drawn again
   f.console.then([&] { cells = blockCells(f, 1, 10); });
   f.run("");
   EXPECT_EQ(cells, "BB........");
@@ -238,6 +238,74 @@ TEST(FuzzRegressions, TheStatusRowCountsTheLineAgainAfterAChangeAboveIt) {
   EXPECT_NE(before.find("Line 4 "), std::string::npos) << before;
   EXPECT_NE(after.find("Line 3 "), std::string::npos) << after;
   EXPECT_EQ(f.text(), "axyb\r\nc\r\nd\r\n");
+}
+
+// The space-filling Tab looks for the next word in the line above and then
+// finds its own line again as the line after that one. When the line above
+// was too long and loading it split it, that was the split-off rest: the
+// cursor landed in the rest, above the window's top line.
+TEST(FuzzRegressions, TheSpaceFillingTabUnderALineThatIsSplitStaysOnItsLine) {
+  EditorFixture f;
+  f.load(crlf("x\n" + std::string(260, 'a') + "\nb\n"));
+  int offset = -1;
+  // Esc: past "Line too long - CR inserted". The Tab then aligns with the
+  // end of the line's first part.
+  f.console.type("<PgDn><Up>^I<Esc>");
+  f.console.then([&] { offset = f.cursorOffset(); });
+  f.run("");
+  const int b = 3 + 242 + 2 + 18 + 2;  // the line "b" after the split line
+  EXPECT_EQ(offset, b + 242);
+  EXPECT_EQ(f.text(), crlf("x\n" + std::string(242, 'a') + "\n" + std::string(18, 'a') + "\n" +
+                           std::string(242, ' ') + "b\n"));
+}
+
+// Deleting a line moves the rows below it up a screen line, but the first
+// row still to be redrawn stayed where it was: the stale row that moved up
+// just above it was never drawn again. Here row 5 shows the CR typed into
+// line 5 (as "M") until the refresh redraws it from the text, and the refresh
+// is still pending when line 3 is deleted.
+TEST(FuzzRegressions, DeletingALineKeepsThePendingRedrawOnTheRowsThatMovedUp) {
+  EditorFixture f;
+  f.load(crlf("l1\nl2\nl3\nl4\nl5\nl6\n"));
+  std::string rows;
+  f.console.type("<Down><Down><Down><Down><End>^P^M");
+  f.console.then([] {});
+  f.console.type("<Up><Up>^Y");  // typed ahead: no refresh before the delete
+  f.console.then([&] { rows = f.rows(1, 6); });
+  f.run("");
+  EXPECT_EQ(rows, "l1\nl2\nl4\nl5\nl6\n");
+}
+
+// A line too long to split for lack of room is shown but never stored (the
+// text holds it whole). A block mark set in it stayed at the line's start,
+// where marks wait for the line to be stored, and the block vanished.
+TEST(FuzzRegressions, ABlockMarkSetInALineThatCouldNotBeSplitLandsOnItsColumn) {
+  EditorFixture f;
+  f.workspaceSize = engine::kTextAreaStart + 262;  // the text fits, the split's CR LF does not
+  f.load(std::string(260, 'a'));
+  f.console.type("<Esc><Right><Right>^K^K");  // past the "Line too long" message
+  f.run("");
+  EXPECT_EQ(f.params().blockBegin, 0);
+  EXPECT_EQ(f.params().blockEnd, 2);
+}
+
+// The space-filling Tab stores the line above on its way (and lines
+// WordRight passes). Storing gave a bare LF its CR, so the row above, drawn
+// from the text as "J" running on into the next line, was left as it was.
+// With a blank before the bare LF, storing drops one byte and adds one: the
+// text keeps its length, and that must not hide the change.
+TEST(FuzzRegressions, TheSpaceFillingTabRedrawsTheLineAboveWhenStoringChangedIt) {
+  for (std::string above : {"\n", " \n"}) {
+    EditorFixture f;
+    f.load("x\r\n" + above + "y\r\n");
+    std::string rows;
+    f.console.type("^Q^Fy<Enter><Enter>");  // to "y" without loading the line above
+    f.console.then([] {});
+    f.console.type("^I");
+    f.console.then([&] { rows = f.rows(1, 3); });
+    f.run("");
+    EXPECT_EQ(rows, "x\n\ny") << above;
+  }
 }
 
 }  // namespace

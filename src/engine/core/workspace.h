@@ -49,6 +49,8 @@ inline constexpr uint8_t kTruncated = 0x04;
 // A message or prompt ran past the message row onto the text rows, which
 // must be drawn again once the message is gone.
 inline constexpr uint8_t kMessageWrapped = 0x08;
+// Set whenever storing a line changed the text; cleared by whoever asks.
+inline constexpr uint8_t kStoreChanged = 0x10;
 }  // namespace lineflag
 
 // The four attribute bytes of a colour set, used by index.

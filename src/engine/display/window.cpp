@@ -225,10 +225,6 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
   return p;
 }
 
-namespace {
-
-}  // namespace
-
 AttrIndex storedLineAttr(Workspace& w, LineCol q, LineCol end) {
   auto atEnd = [&](LineMark m, int bit) -> LineMark {
     return ((w.lineMarkFlags & bit) && m > end) ? static_cast<LineMark>(end) : m;
@@ -311,6 +307,16 @@ void drawWindowRow(Workspace& w, int row) {
 }
 
 void markAllRows(Workspace& w) { w.redrawFrom = 1; }
+
+void deleteCursorRowLine(Workspace& w) {
+  placeCursor(w, 0, w.cursorRow);
+  if (w.screenOutput) selectAttr(w, kNormal);
+  deleteScreenLine(w);
+  // The rows below moved up one, those still to be drawn with them: the
+  // first of them now stands one row higher.
+  if (w.redrawFrom > w.cursorRow && w.redrawFrom <= w.winRows) --w.redrawFrom;
+  drawWindowRow(w, w.winRows);
+}
 
 void trackColumn(Workspace& w, LineCol q) {
   int c = q;

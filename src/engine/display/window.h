@@ -29,6 +29,9 @@ void refreshWindowAll(Workspace& w);
 // Draws one text row at once from the text, leaving redrawFrom alone.
 void drawWindowRow(Workspace& w, int row);
 void markAllRows(Workspace& w);
+// Removes the cursor row's screen line after its text line went: the rows
+// below move up (with the pending redraw), the new bottom row is drawn.
+void deleteCursorRowLine(Workspace& w);
 // Horizontal tracking for a LineBuffer column (always cursorPtr).
 void trackColumn(Workspace& w, LineCol q);
 // Vertical tracking for lineStart.

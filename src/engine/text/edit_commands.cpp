@@ -1,5 +1,6 @@
 #include "engine/text/edit_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/command_loop.h"
@@ -44,19 +45,40 @@ void spaceFillingTab(Workspace& w) {
   storeLine(w);
   WinRow row = w.cursorRow;
   w.tabOrigin = w.cursorPtr;
+  w.lineFlags &= static_cast<uint8_t>(~lineflag::kStoreChanged);
   {
     InvisibleMove invisible(w);
+    // The lines from the one above down to this one are loaded and stored
+    // first: storing drops trailing blanks and loading splits an over-long
+    // line, both before this line, which is followed through the change of
+    // the text's end. WordRight then stores them unchanged, so this line
+    // stays where it is found now (nextLineStart of the line above is not
+    // it when that line was split).
+    TextPos current = w.lineStart;
+    for (TextPos p = *above; p < current;) {
+      TextPos endBefore = w.textEnd();
+      w.lineStart = p;
+      loadLine(w);
+      storeLine(w);
+      current = static_cast<TextPos>(current + (w.textEnd() - endBefore));
+      auto next = nextLineStart(w, p);
+      if (!next) break;
+      p = *next;
+    }
     w.lineStart = *above;
     loadLine(w);
     // Under the blank-only set a word is any run of non-blanks.
     w.delimiterSet = delimiterTable() + kBlankOnlyDelimiterIndex;
     WordRight(w);
-    // Found again from the line above: WordRight may have stored that line
-    // without its trailing blanks, which moves the lines below it.
-    w.lineStart = *nextLineStart(w, *above);
+    w.lineStart = current;
     w.cursorRow = row;
     loadLine(w);
   }
+  // Lines stored on the way (the line above, lines WordRight passed) are
+  // drawn again when storing changed them: dropped blanks or NULs, a CR
+  // given to a bare LF.
+  if (w.lineFlags & lineflag::kStoreChanged)
+    w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
   if (w.insertMode() && target > w.tabOrigin) {
     for (LineCol q = w.tabOrigin; q < target; ++q) {
@@ -152,10 +174,7 @@ void DeleteLine(Workspace& w) {
   if (auto next = nextLineStart(w, w.lineStart)) {
     // Everything up to the next line goes, bytes hidden behind a CR included.
     resizeText(w, w.lineStart, -(*next - w.lineStart));
-    placeCursor(w, 0, w.cursorRow);
-    if (w.screenOutput) selectAttr(w, kNormal);
-    deleteScreenLine(w);
-    drawWindowRow(w, w.winRows);
+    deleteCursorRowLine(w);
   }
   ensureLineLoaded(w);
 }

@@ -177,7 +177,10 @@ void storeLine(Workspace& w) { storeLineTo(w, lastNonBlank(w) + 1); }
 void storeLineTo(Workspace& w, LineCol E) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
   if (w.lineFlags & lineflag::kTruncated) {
-    // Never edited (see setModified): the text still holds the whole line.
+    // Never edited (see setModified): the text still holds the whole line,
+    // so a block mark set in it lands on the byte of its column.
+    if (markInLine(w, 1)) w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
+    if (markInLine(w, 2)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
     w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
     return;
   }
@@ -194,6 +197,8 @@ void storeLineTo(Workspace& w, LineCol E) {
   for (LineCol q = 0; q < E; ++q)
     if (w.lineBuffer[q] != kFiller) line[n++] = w.lineBuffer[q];
   line[n++] = kCR;
+  if (n != w.lineTextLen || std::memcmp(line, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
+    w.lineFlags |= lineflag::kStoreChanged;
   if (n != w.lineTextLen) {
     // Room is opened or closed where the line first differs from its stored
     // form, so that kept positions in the line before an edit (a marker, an
@@ -321,9 +326,7 @@ void joinNextLine(Workspace& w, LineCol E) {
   storeLineTo(w, E);
   if (auto next = nextLineStart(w, w.lineStart)) {
     resizeText(w, static_cast<TextPos>(*next - 2), -2);
-    placeCursor(w, 0, w.cursorRow);
-    deleteScreenLine(w);
-    drawWindowRow(w, w.winRows);
+    deleteCursorRowLine(w);
   }
   ensureLineLoaded(w);
 }
