@@ -1,8 +1,9 @@
+#include "platform/file_names.h"
+
 #include <string>
 #include <string_view>
 
 #include "instance/editor_instance.h"
-#include "platform/file_names.h"
 
 namespace kavrin::instance {
 

@@ -21,11 +21,15 @@ namespace {
 constexpr uint8_t kInterruptKey = 0x15;  // ^U
 constexpr int kHeldMessageWaitMs = 50;
 
-bool queued(const Workspace& w) { return w.params.pendingKeys && w.params.pendingKeys[0] != 0; }
+bool queued(const Workspace& w) {
+  return w.params.pendingKeys && w.params.pendingKeys[0] != 0;
+}
 
 }  // namespace
 
-bool keyAvailable(Workspace& w) { return queued(w) || pollKey(w); }
+bool keyAvailable(Workspace& w) {
+  return queued(w) || pollKey(w);
+}
 
 uint8_t getKey(Workspace& w) {
   if (!queued(w)) return readKey(w);

@@ -97,7 +97,9 @@ Handler routineFor(uint16_t handlerIdentity) {
   return kCommands[handlerIdentity].routine;
 }
 
-Handler handlerOf(int command) { return routineFor(handlerIdentity(command)); }
+Handler handlerOf(int command) {
+  return routineFor(handlerIdentity(command));
+}
 
 const char* commandName(int command) {
   return command >= 0 && command < kCommandCount ? kCommands[command].name : "";

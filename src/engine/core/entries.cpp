@@ -120,9 +120,13 @@ void leave(Workspace& w, int16_t exitCode) {
   throw LeaveRun{exitCode};
 }
 
-void abandonCommand() { throw AbandonCommand{}; }
+void abandonCommand() {
+  throw AbandonCommand{};
+}
 
-void Quit(Workspace& w) { leave(w, -1); }
+void Quit(Workspace& w) {
+  leave(w, -1);
+}
 
 uint16_t runEntry(Workspace& w, EngineEntry entry) {
   switch (entry) {

@@ -17,7 +17,9 @@ constexpr uint8_t kLF = 0x0A;
 constexpr uint8_t kTAB = 0x09;
 constexpr int kRowCountLimit = 256;
 
-int windowWidth(const Workspace& w) { return w.winCols + 1; }
+int windowWidth(const Workspace& w) {
+  return w.winCols + 1;
+}
 
 // Builds a row of cells in rowCells; selects attributes only while screen
 // output is on, as the console would see them.
@@ -44,7 +46,8 @@ class RowBuilder {
     }
     if (!w_.screenOutput) return;
     int W = windowWidth(w_);
-    uint16_t offset = static_cast<uint16_t>(w_.windowOrigin + w_.rowStride * w_.drawRow + 2 * (W - n));
+    uint16_t offset =
+        static_cast<uint16_t>(w_.windowOrigin + w_.rowStride * w_.drawRow + 2 * (W - n));
     writeCells(w_, offset, w_.rowCells, n);
   }
 
@@ -161,7 +164,9 @@ void restoreOutputWindow(Workspace& w) {
   w.outBottom = static_cast<uint8_t>(w.savedOutWindow[1] >> 8);
 }
 
-void placeTextCursor(Workspace& w) { placeCursor(w, w.cursorCol, w.cursorRow); }
+void placeTextCursor(Workspace& w) {
+  placeCursor(w, w.cursorCol, w.cursorRow);
+}
 
 void blankRow(Workspace& w) {
   if (!w.screenOutput) return;
@@ -291,9 +296,13 @@ void drawCursorRowTail(Workspace& w) {
   w.drawingLineBuffer = 0;
 }
 
-void refreshWindow(Workspace& w) { refresh(w, true); }
+void refreshWindow(Workspace& w) {
+  refresh(w, true);
+}
 
-void refreshWindowAll(Workspace& w) { refresh(w, false); }
+void refreshWindowAll(Workspace& w) {
+  refresh(w, false);
+}
 
 void drawWindowRow(Workspace& w, int row) {
   TextPos p = rowPosition(w, row);
@@ -306,7 +315,9 @@ void drawWindowRow(Workspace& w, int row) {
   }
 }
 
-void markAllRows(Workspace& w) { w.redrawFrom = 1; }
+void markAllRows(Workspace& w) {
+  w.redrawFrom = 1;
+}
 
 void deleteCursorRowLine(Workspace& w) {
   placeCursor(w, 0, w.cursorRow);

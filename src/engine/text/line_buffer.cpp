@@ -19,7 +19,9 @@ constexpr uint8_t kFiller = 0x00;
 constexpr LineCol kSplitColumn = 242;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
-bool markInLine(const Workspace& w, int bit) { return w.lineMarkFlags & bit; }
+bool markInLine(const Workspace& w, int bit) {
+  return w.lineMarkFlags & bit;
+}
 
 // Moves the in-line marks (those in the line) that lie at or after `from`
 // right by one, kept within the buffer.
@@ -172,7 +174,9 @@ LineCol lastNonBlank(const Workspace& w) {
   return q;
 }
 
-void storeLine(Workspace& w) { storeLineTo(w, lastNonBlank(w) + 1); }
+void storeLine(Workspace& w) {
+  storeLineTo(w, lastNonBlank(w) + 1);
+}
 
 void storeLineTo(Workspace& w, LineCol E) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;

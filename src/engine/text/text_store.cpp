@@ -43,7 +43,8 @@ void resizeText(Workspace& w, TextPos P, int d) {
     w.textEnd() = static_cast<TextPos>(newEnd);
   } else {
     int n = -d;
-    std::memmove(&w.at(P), &w.at(static_cast<TextPos>(P + n)), static_cast<size_t>(end - (P + n) + 1));
+    std::memmove(&w.at(P), &w.at(static_cast<TextPos>(P + n)),
+                 static_cast<size_t>(end - (P + n) + 1));
     w.textEnd() = static_cast<TextPos>(end - n);
   }
   adjustPositions(w, P, d);
@@ -77,7 +78,8 @@ TextPos lineStartOf(Workspace& w, TextPos t) {
 }
 
 TextPos clampToText(Workspace& w, TextPos t) {
-  return std::max<TextPos>(w.textStart(), std::min<TextPos>(t, static_cast<TextPos>(w.textEnd() - 1)));
+  return std::max<TextPos>(w.textStart(),
+                           std::min<TextPos>(t, static_cast<TextPos>(w.textEnd() - 1)));
 }
 
 void gotoTextPos(Workspace& w, TextPos t) {
