@@ -86,6 +86,30 @@ TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLi
   EXPECT_LE(cursor, engine::kLineUsable);
 }
 
+// The word steps put the cursor after the last non-blank of a line, which on
+// an over-long line that could not be split is position 249, past the 248
+// columns of the cursor: WordRight at the last word of the line, and
+// WordLeft from the next line's start.
+TEST(FuzzRegressions, WordStepsOntoAnOverLongLineThatCouldNotBeSplitStayWithinTheLine) {
+  struct Case {
+    std::string text, keys;
+  } cases[] = {
+      {std::string(239, 'a') + " bcdefg  hij", "<Esc>^F^F"},
+      {std::string(260, 'a') + "\r\nb", "<Esc><Down><Home>^A<Esc>"},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.workspaceSize = static_cast<uint16_t>(engine::kTextAreaStart + c.text.size() + 2);
+    f.load(c.text);
+    int cursor = -1;
+    f.console.type(c.keys);
+    f.console.then([&] { cursor = f.ws().cursorPtr; });
+    f.run("");
+    EXPECT_LE(cursor, engine::kLineUsable) << c.keys;
+    EXPECT_GE(cursor, 0) << c.keys;
+  }
+}
+
 // The cursor row drawn from the LineBuffer took the attribute of the blanks
 // after the line from the cursor's column, so the same line showed its
 // block's end at the cursor with the cursor there and up to the right edge

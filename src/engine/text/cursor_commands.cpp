@@ -51,6 +51,13 @@ void wordStepTo(Workspace& w, TextPos line) {
   ensureLineLoaded(w);
 }
 
+// The column after the line's last non-blank. The cursor's last column is
+// 248: a line whose content reaches further (one too long to split) ends
+// there.
+LineCol lineEndColumn(const Workspace& w) {
+  return std::min<LineCol>(lastNonBlank(w) + 1, kLineUsable);
+}
+
 }  // namespace
 
 void stepToLine(Workspace& w, TextPos L) {
@@ -93,7 +100,7 @@ void WordLeft(Workspace& w) {
   }
   storeLine(w);
   wordStepTo(w, *prevLineStart(w, w.lineStart));
-  w.cursorPtr = lastNonBlank(w) + 1;
+  w.cursorPtr = lineEndColumn(w);
   trackColumn(w, w.cursorPtr);
 }
 
@@ -114,7 +121,7 @@ void WordRight(Workspace& w) {
         return;
       }
       if (!w.wordPastEnd) {
-        w.cursorPtr = lastNonBlank(w) + 1;
+        w.cursorPtr = lineEndColumn(w);
         trackColumn(w, w.cursorPtr);
         return;
       }
@@ -201,9 +208,7 @@ void LineStart(Workspace& w) {
 }
 
 void LineEnd(Workspace& w) {
-  // The cursor's last column is 248: a line whose content reaches further
-  // (one too long to split) ends there.
-  w.cursorPtr = std::min<LineCol>(lastNonBlank(w) + 1, kLineUsable);
+  w.cursorPtr = lineEndColumn(w);
   trackColumn(w, w.cursorPtr);
 }
 
