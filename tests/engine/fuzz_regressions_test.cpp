@@ -40,6 +40,36 @@ TEST(FuzzRegressions, TypingOnALineWithANulFromTheTextRedrawsTheRowAndKeepsTheCu
   EXPECT_EQ(f.text(), "YA\r\n");
 }
 
+// The command loop steps the cursor off a NUL read from the text as off TAB
+// filler, and DeleteCharLeft took that NUL for filler too: it went with the
+// next step left, which found the line's start and joined the line above
+// (or did nothing on the first line, leaving the row showing the NUL). The
+// NUL is a character of its own and goes alone.
+TEST(FuzzRegressions, DeleteCharLeftAfterANulFromTheTextDeletesOnlyTheNul) {
+  struct Case {
+    std::string text, rows, stored;
+  } cases[] = {
+      {"\0b"s, "b", "b"},
+      {"x\r\n\0b"s, "x\nb", "x\r\nb"},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.load(c.text);
+    std::string rows;
+    int col = -1;
+    if (c.text[0] == 'x') f.console.type("<Down>");
+    f.console.type("^H");
+    f.console.then([&] {
+      rows = f.rows(1, c.text[0] == 'x' ? 2 : 1);
+      col = f.cursorCol();
+    });
+    f.run("");
+    EXPECT_EQ(rows, c.rows) << c.stored;
+    EXPECT_EQ(col, 0) << c.stored;
+    EXPECT_EQ(f.text(), c.stored);
+  }
+}
+
 // A message longer than the message row (here one with the full path of a
 // block file) wraps onto the first text row, and nothing redraws that row
 // afterwards: the tail ("Press <ESC>") stays over the text.

@@ -18,6 +18,19 @@ namespace {
 constexpr uint8_t kTAB = 0x09;
 constexpr uint8_t kFiller = 0x00;
 
+// True when the NUL at q is filler of a TAB before it rather than a NUL read
+// from the text. The filler before the cursor is exact: edits happen at the
+// cursor.
+bool inTabSpan(const Workspace& w, LineCol q) {
+  for (LineCol t = 0; t < q; ++t) {
+    if (w.lineBuffer[t] != kTAB) continue;
+    LineCol spanEnd = t + 7 - (t % 8);
+    if (q <= spanEnd) return true;
+    t = spanEnd;
+  }
+  return false;
+}
+
 // Puts screen output and the delimiter set back however the space-filling
 // Tab is left, so that an abandoned command cannot leave the screen dark.
 class InvisibleMove {
@@ -209,8 +222,9 @@ void DeleteChar(Workspace& w) {
 void DeleteCharLeft(Workspace& w) {
   setModified(w);
   LineCol q = w.cursorPtr - 1;
-  // A TAB goes with its whole span: its filler first.
-  while (q >= 0 && w.lineBuffer[q] == kFiller) {
+  // A TAB goes with its whole span: its filler first. A NUL read from the
+  // text is a character of its own and goes alone.
+  while (q >= 0 && w.lineBuffer[q] == kFiller && inTabSpan(w, q)) {
     removeLinePos(w, q);
     --q;
   }
