@@ -116,6 +116,27 @@ TEST(FuzzRegressions, LineEndOnAnOverLongLineThatCouldNotBeSplitStaysWithinTheLi
   EXPECT_LE(cursor, engine::kLineUsable);
 }
 
+// The space-filling Tab loads and stores the lines from the one above down to
+// the cursor line, and loading an over-long line above splits it: the cursor
+// line then lies a line further down, but its row was put back as it was, so
+// the view counted one line fewer above the cursor than the text holds.
+TEST(FuzzRegressions, ATabThatSplitsAnOverLongLineAboveMovesTheCursorRowDown) {
+  EditorFixture f;
+  f.load("x\r\n" + std::string(300, 'a') + "\r\nb", 0);  // overwrite mode
+  int row = -1, screenRow = -1;
+  char line = 0;
+  f.console.type("^Q^C^I<Esc>");  // to the last line; Tab; past "Line too long"
+  f.console.then([&] {
+    row = f.ws().cursorRow;
+    screenRow = f.cursorRow();
+    line = static_cast<char>(f.ws().lineBuffer[0]);
+  });
+  f.run("");
+  EXPECT_EQ(line, 'b');
+  EXPECT_EQ(row, 4);  // x, the two parts of the split line, b
+  EXPECT_EQ(screenRow, 4);
+}
+
 // The word steps put the cursor after the last non-blank of a line, which on
 // an over-long line that could not be split is position 249, past the 248
 // columns of the cursor: WordRight at the last word of the line, and

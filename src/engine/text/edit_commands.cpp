@@ -87,6 +87,10 @@ void spaceFillingTab(Workspace& w) {
     w.cursorRow = row;
     loadLine(w);
   }
+  // Splitting an over-long line above added a line before this one: the
+  // view follows it down (the split marked every row).
+  trackLine(w);
+  row = w.cursorRow;
   // Lines stored on the way (the line above, lines WordRight passed) are
   // drawn again when storing changed them: dropped blanks or NULs, a CR
   // given to a bare LF.
