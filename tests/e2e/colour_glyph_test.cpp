@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {
 namespace {
-
-const std::string kHelpLine =
-    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
-    "(like Tobrinax)";
 
 // How a cell must look: palette indexes (or kDefaultColour), or for 24-bit
 // colour the exact colours.

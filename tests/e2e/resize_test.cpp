@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {
 namespace {
-
-const std::string kHelpLine =
-    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
-    "(like Tobrinax)";
-const std::string kSavePrompt =
-    "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
 
 size_t count(const std::string& s, std::string_view part) {
   size_t n = 0;

@@ -12,14 +12,11 @@
 #include <thread>
 
 #include "support/pty_session.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {
 namespace {
-
-const std::string kHelpLine =
-    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
-    "(like Tobrinax)";
 
 bool cooked(const termios& t) {
   return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);

@@ -12,16 +12,11 @@
 
 #include "support/key_bytes.h"
 #include "support/pty_session.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {
 namespace {
-
-const std::string kHelpLine =
-    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
-    "(like Tobrinax)";
-const std::string kSavePrompt =
-    "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
 
 // "one two", then L02 .. L60.
 std::string sixtyLines() {

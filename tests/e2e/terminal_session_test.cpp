@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/pty_session.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {
@@ -16,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHelpLine =
-    "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace "
-    "(like Tobrinax)";
 const std::string kHyphens(54, '-');
-const std::string kSavePrompt =
-    "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
 const std::string kBackupPrompt = "Create .BAK (backup file) of original file? Y/N -> ";
 const std::string kBakNote = "Note: .BAK file created.  You may want to delete the .BAK file";
 const std::string kSignOff = "KAVRIN: kavrin text editor, signing off.";
