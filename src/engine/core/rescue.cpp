@@ -6,7 +6,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kFiller = 0x00;
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kLF = 0x0A;
 // The line count stops to look for a key every this many lines.
 constexpr uint16_t kCountCheckEvery = 256;
 

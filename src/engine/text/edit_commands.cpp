@@ -15,7 +15,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kTAB = 0x09;
 constexpr uint8_t kFiller = 0x00;
 
 // True when the NUL at q is filler of a TAB before it rather than a NUL read

@@ -12,9 +12,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kTAB = 0x09;
 constexpr uint8_t kFiller = 0x00;
 constexpr LineCol kSplitColumn = 242;
 constexpr LineCol kLastCol = kLineBufferSize - 1;

@@ -14,7 +14,6 @@
 namespace kavrin::engine {
 
 namespace {
-constexpr uint8_t kLF = 0x0A;
 constexpr int kLowSpace = 500;
 }  // namespace
 
