@@ -5,6 +5,7 @@
 
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
+#include "platform/file_form.h"
 #include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
@@ -22,15 +23,21 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
                   nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
-  if (editor.Load(fileName) > 1) throw FatalError("Unable to read " + std::string(fileName));
+  const uint16_t loaded = editor.Load(fileName);
+  if (loaded > 1)
+    throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
+  // A new file takes the platform's form silently: nothing was kept.
+  if (loaded == instance::kLoaded) editor.SetStartMessage(platform::formNotice(editor.form));
   editor.Reset();
   if (editor.Run("") != -1) {
     // Only an exit key ends a run otherwise; this front end configures none.
     closingLines(con, fileName);
     return;
   }
-  exitDialogue(con, fileName, editor.IsModified(),
-               [&editor](bool makeBackup) { return editor.Save(makeBackup); });
+  exitDialogue(
+      con, fileName, editor.IsModified(),
+      [&editor](bool makeBackup) { return editor.Save(makeBackup); },
+      platform::formWords(editor.form));
 }
 
 std::string signalName(int sig) {
