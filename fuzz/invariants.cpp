@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/display/status_row.h"
-#include "engine/display/window.h"
+#include "engine/screen/status_row.h"
+#include "engine/screen/window.h"
 
 namespace kavrin::fuzz {
 

@@ -1,6 +1,6 @@
 #include "engine/text/kept_positions.h"
 
-#include "engine/blocks/error_list.h"
+#include "engine/commands/error_list.h"
 
 namespace kavrin::engine {
 

@@ -2,7 +2,7 @@
 // opening and closing of room in the text.
 #pragma once
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 
 namespace kavrin::engine {
 

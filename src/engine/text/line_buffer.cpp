@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/message_line.h"
-#include "engine/display/console_primitives.h"
-#include "engine/display/window.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/window.h"
 #include "engine/text/text_store.h"
 
 namespace kavrin::engine {

@@ -3,7 +3,7 @@
 // the primitives every editing command uses on it.
 #pragma once
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 
 namespace kavrin::engine {
 

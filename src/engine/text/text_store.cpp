@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/entries.h"
-#include "engine/core/message_line.h"
-#include "engine/display/console_primitives.h"
-#include "engine/display/status_row.h"
-#include "engine/display/window.h"
+#include "engine/loop/entries.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/status_row.h"
+#include "engine/screen/window.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 
