@@ -1,0 +1,270 @@
+#include "engine/commands/block_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/commands/block_ops.h"
+#include "engine/loop/command_loop.h"
+#include "engine/loop/entries.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/prompt_input.h"
+#include "engine/screen/window.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/text_store.h"
+#include "platform/file_form.h"
+#include "platform/file_names.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
+#include "platform/file_service.h"
+#include "platform/printer.h"
+
+namespace kavrin::engine {
+
+namespace {
+
+using platform::files;
+using platform::FileService;
+
+// The room a file read leaves free in the text.
+constexpr int kReadReserve = 500;
+
+enum class PathResult { kComposed, kEmpty, kTooLong };
+
+// Composes pathBuffer from blockFileName: the current directory, "/" and the
+// name as typed (a name starting with "/" as it is), the default extension
+// added to a base name without a dot. Blanks and punctuation are ordinary in
+// Linux names; a control character ends the name. A path that pathBuffer
+// cannot hold is refused, never cut.
+PathResult composePath(Workspace& w) {
+  std::string typed;
+  for (int i = 0; i < w.blockFileName.length; ++i) {
+    uint8_t c = w.blockFileName.chars[i];
+    if (isControl(c)) break;
+    typed += static_cast<char>(c);
+  }
+  if (typed.empty()) return PathResult::kEmpty;
+  std::string path = platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
+  if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;
+  std::memcpy(w.pathBuffer, path.c_str(), path.size() + 1);
+  return PathResult::kComposed;
+}
+
+// Asks for the block file's name on the message line (the last name offered
+// again) and composes its path in pathBuffer; false when the answer is empty
+// and the command ends. A path too long for pathBuffer is refused and the
+// name asked for again.
+bool askBlockFilePath(Workspace& w, const char* prompt) {
+  for (;;) {
+    openMessageLine(w);
+    printStatusText(w, prompt);
+    promptInput(w, w.blockFileName);
+    if (w.blockFileName.length == 0) return false;
+    PathResult composed = composePath(w);
+    if (composed == PathResult::kEmpty) return false;
+    if (composed == PathResult::kComposed) return true;
+    clearMessageLine(w);
+    printMessageText(w, "File name too long");
+    waitEsc(w);
+  }
+}
+
+// Shows a message with the path (upper-cased) and waits for Esc.
+void showPathMessage(Workspace& w, const char* before, const char* after = "") {
+  clearMessageLine(w);
+  printMessageText(w, before);
+  writeZTextUpper(w, w.pathBuffer);
+  writeText(w, after);
+  waitEsc(w);
+}
+
+// The descriptor (0 to 2) of the standard stream that `path` designates, or
+// -1: /dev/stdout, /proc/self/fd/1 and every other name of the same file.
+int standardStreamOf(const std::string& path) {
+  struct stat named;
+  if (files().stat(path, named) != 0) return -1;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat stream;
+    if (files().fstat(fd, stream) == 0 && stream.st_dev == named.st_dev &&
+        stream.st_ino == named.st_ino)
+      return fd;
+  }
+  return -1;
+}
+
+enum class WriteResult { kWritten, kCannotCreate, kDiskFull };
+
+// Writes the block file at `path`: `count` bytes, of which the first `block`
+// must arrive (the end-of-file mark behind them may be missing). A failure
+// leaves no partial file and an old file as it was.
+WriteResult writeBlockFile(const std::string& path, const uint8_t* data, size_t count,
+                           size_t block) {
+  switch (platform::replaceContents(path, data, count, block)) {
+    case platform::ReplaceResult::kReplaced:
+      return WriteResult::kWritten;
+    case platform::ReplaceResult::kCannotCreate:
+      return WriteResult::kCannotCreate;
+    default:
+      return WriteResult::kDiskFull;
+  }
+}
+
+bool validBlock(Workspace& w) {
+  return w.blockShown() && w.blockBegin() < w.blockEnd() && w.blockBegin() >= w.textStart() &&
+         w.blockEnd() < w.textEnd();
+}
+
+// The most bytes a block file can have whose text fits in `free` bytes: a
+// character may take three bytes in UTF-8, and a byte-order mark three.
+size_t mostBlockFileBytes(size_t free) {
+  return 3 * free + 3;
+}
+
+// The form a block file's bytes are taken in: by the rules of loading, but
+// in an edited file kept byte for byte for its UTF-8, UTF-8 comes in as it
+// stands, so that its characters stay UTF-8.
+platform::FileForm blockFileForm(Workspace& w, std::string_view data, bool marked) {
+  platform::FileForm form = platform::detectForm(data, marked);
+  if (w.fileForm.foreignUtf8 && form.characters == platform::Characters::kUtf8) {
+    form.characters = platform::Characters::kBytes;
+    form.byteOrderMark = false;
+  }
+  return form;
+}
+
+}  // namespace
+
+void WriteBlock(Workspace& w) {
+  if (!w.blockShown()) return;
+  // Stored and loaded again to bring the in-line marks up to date; the row
+  // is drawn again when storing moved them.
+  storeLine(w);
+  if (loadLine(w)) drawCursorRow(w);
+  if (!validBlock(w)) return;
+  prepareBlockTarget(w);
+  if (loadLine(w)) drawCursorRow(w);
+  for (;;) {
+    if (!askBlockFilePath(w, "Write block to file")) return;
+    std::string path = w.pathBuffer;
+    // Any file of that name is asked about, also one we may not read.
+    struct stat existing;
+    if (files().lstat(path, existing) == 0) {
+      clearMessageLine(w);
+      printStatusText(w, "Overwrite old ");
+      writeZTextUpper(w, w.pathBuffer);
+      if (!askYesNo(w)) continue;
+    }
+    clearMessageLine(w);
+    // The block goes out in the edited file's form, as a save would write it.
+    const std::string_view block(reinterpret_cast<const char*>(&w.at(w.blockBegin())),
+                                 static_cast<size_t>(w.blockEnd() - w.blockBegin()));
+    WriteResult result;
+    int stream = standardStreamOf(path);
+    if (stream >= 0) {
+      // A standard stream gets the block alone, written to the stream.
+      platform::FileForm plain = w.fileForm;
+      plain.byteOrderMark = false;
+      const std::string bytes = platform::toDisk(block, plain);
+      result = platform::writeAll(stream, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  bytes.size()) == bytes.size()
+                   ? WriteResult::kWritten
+                   : WriteResult::kDiskFull;
+    } else {
+      std::string bytes = platform::toDisk(block, w.fileForm);
+      const size_t mustArrive = bytes.size();
+      if (w.fileForm.endMark) bytes.push_back(static_cast<char>(kEndOfFile));
+      result = writeBlockFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              mustArrive);
+    }
+    if (result == WriteResult::kCannotCreate) {
+      showPathMessage(w, "Unable to create ");
+      continue;
+    }
+    if (result == WriteResult::kDiskFull) {
+      printMessageText(w, "Disk full");
+      waitEsc(w);
+    }
+    return;
+  }
+}
+
+void ReadBlock(Workspace& w) {
+  for (;;) {
+    if (!askBlockFilePath(w, "Read block from file")) return;
+    // Read whole before anything changes: the file's form is decided on all
+    // of it. Storing the line below only takes room, so the room now bounds
+    // what can fit.
+    std::string bytes;
+    const size_t free = static_cast<size_t>(std::max(0, w.spaceEnd() - w.textEnd()));
+    platform::ReadResult read =
+        platform::readRegularFile(w.pathBuffer, mostBlockFileBytes(free), bytes);
+    if (read == platform::ReadResult::kMissing) {
+      showPathMessage(w, "File ", " not found");
+      continue;
+    }
+    if (read == platform::ReadResult::kNotRegular || read == platform::ReadResult::kFailed) {
+      // A pipe, a terminal or a device is never read: it could wait forever.
+      showPathMessage(w, "Error reading file ");
+      return;
+    }
+    setModified(w);
+    prepareBlockTarget(w);
+    TextPos P = w.blockInsertPos;
+    int room = w.spaceEnd() - w.textEnd() - kReadReserve;
+    if (room <= 0) {
+      showMessageAndWait(w, "ERROR: Out of space");
+      abandonCommand();
+    }
+    const size_t mark = read == platform::ReadResult::kRead
+                            ? bytes.find(static_cast<char>(kEndOfFile))
+                            : std::string::npos;
+    const std::string_view data(bytes.data(), mark == std::string::npos ? bytes.size() : mark);
+    const platform::FileForm form = blockFileForm(w, data, mark != std::string::npos);
+    const size_t held = platform::heldSize(data, form);
+    if (read == platform::ReadResult::kTooLarge || held >= static_cast<size_t>(room)) {
+      showMessageAndWait(w, "ERROR: Out of space");
+      return;
+    }
+    if (held > 0) {
+      resizeText(w, P, static_cast<int>(held));
+      platform::toHeld(data, form, &w.at(P));
+    }
+    w.blockBegin() = P;
+    w.blockEnd() = static_cast<TextPos>(P + held);
+    w.modeFlags() |= mode::kBlockShown;
+    gotoTextPos(w, w.blockBegin());
+    drawCursorRow(w);
+    markAllRows(w);
+    return;
+  }
+}
+
+void PrintBlock(Workspace& w) {
+  storeLine(w);
+  openMessageLine(w);
+  printStatusText(w, "Printing");
+  TextPos from = w.textStart(), to = w.textEnd();
+  if (validBlock(w)) {
+    from = w.blockBegin();
+    to = w.blockEnd();
+  }
+  platform::PrintJob job;
+  if (!job.open()) {
+    showMessageAndWait(w, "No printer available", false);
+    return;
+  }
+  for (TextPos p = from; p < to; ++p) {
+    job.put(w.at(p));
+    if (keyAvailable(w)) {
+      getKey(w);
+      break;
+    }
+  }
+  if (!job.close()) showMessageAndWait(w, "Printer error", false);
+}
+
+}  // namespace kavrin::engine
