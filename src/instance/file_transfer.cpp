@@ -28,6 +28,7 @@ uint16_t EditorInstance::Load(std::string_view name) {
     return kUnreadable;
   }
   std::memcpy(params.fileName, full.c_str(), full.size() + 1);
+  onDisk_.reset();
 
   FileService& fs = platform::files();
   uint8_t* t = text();
@@ -45,6 +46,7 @@ uint16_t EditorInstance::Load(std::string_view name) {
     fs.close(fd);
     return kUnreadable;
   }
+  onDisk_ = platform::identityOf(st);
   // A regular file is read to its size, compared over its full width. A
   // device or a pipe is read to its end, up to one byte more than fits.
   uint64_t room = params.spaceEnd;
@@ -81,13 +83,13 @@ uint16_t EditorInstance::Load(std::string_view name) {
   return kLoaded;
 }
 
-uint16_t EditorInstance::Save(bool makeBackup) {
+uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
   size_t count = static_cast<size_t>(params.textEnd) + 1;
   std::function<std::string(const std::string&)> backup;
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };
   SaveResult result = kSaved;
-  switch (platform::replaceContents(name, text(), count, count, backup)) {
+  switch (platform::replaceContents(name, text(), count, count, backup, report)) {
     case platform::ReplaceResult::kReplaced:
       result = kSaved;
       break;
@@ -101,8 +103,15 @@ uint16_t EditorInstance::Save(bool makeBackup) {
       result = kFinishFailed;
       break;
   }
-  if (result == kSaved) params.modified = 0;
+  if (result == kSaved) {
+    params.modified = 0;
+    onDisk_ = platform::identityAt(name);
+  }
   return result;
+}
+
+bool EditorInstance::ChangedOnDisk() const {
+  return platform::identityAt(params.fileName) != onDisk_;
 }
 
 }  // namespace kavrin::instance
