@@ -69,6 +69,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
       else
         con.writeLine(std::string(kNoBackupNote) + report.noBackup);
     }
+    if (!file.savedForm.empty()) con.writeLine("File form: " + file.savedForm);
     con.write("Edited file saved to ");
   }
   closingLines(con, fileName);

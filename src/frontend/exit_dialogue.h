@@ -49,6 +49,8 @@ struct DialogueFile {
   std::function<uint16_t(bool makeBackup, instance::SaveReport& report)> save;
   // Writes the text to a rescue file instead; gives the line that says where.
   std::function<std::string()> keepElsewhere;
+  // The form the save writes (the README's words), said after a save.
+  std::string savedForm;
 };
 
 // Runs the exit dialogue from the separator line on row 25 through the
