@@ -39,7 +39,11 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     editor.params.cursorOffset = startOffset(
         std::string_view(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd),
         *choices.place);
-  if (editor.Run("") != -1) {
+  const int16_t ended = editor.Run("");
+  // The dialogue's lines go below the shell's own output where the editor
+  // had a screen of its own.
+  con.leaveScreen();
+  if (ended != -1) {
     // Only an exit key ends a run otherwise; this front end configures none.
     closingLines(con, fileName);
     return;
@@ -116,6 +120,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
     editFile(con, editor, fileName, choices);
     return 0;
   } catch (const FatalError& e) {
+    con.leaveScreen();
     beginLine(con);
     con.writeLine(e.what());
     if (!e.note.empty()) con.writeLine(e.note);
@@ -123,6 +128,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
     keepUnsavedText(con, editor, "The edited text");
     return 1;
   } catch (const platform::EndingSignal& e) {
+    con.leaveScreen();
     keepUnsavedText(con, editor, "kavrin: ended by " + signalName(e.signal) + "; the unsaved text");
     return 128 + e.signal;
   } catch (const platform::TerminalGone&) {
@@ -132,6 +138,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; keep the text all the same,
     // since the rescue never writes over a file.
+    con.leaveScreen();
     beginLine(con);
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
     keepUnsavedText(con, editor, "The edited text");
