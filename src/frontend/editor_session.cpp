@@ -85,8 +85,13 @@ void paintHelpLine(platform::TextConsole& con) {
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::string_view fileName, const EditChoices& choices) {
+  return runGuarded(con, editor, [&] { editFile(con, editor, fileName, choices); });
+}
+
+int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
+               const std::function<void()>& body) {
   try {
-    editFile(con, editor, fileName, choices);
+    body();
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());

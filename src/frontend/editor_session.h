@@ -2,6 +2,7 @@
 // set-up, load and run, and the exit dialogue.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "frontend/command_line.h"
@@ -31,5 +32,12 @@ void paintHelpLine(platform::TextConsole& con);
 // the cursor starts and the form a save uses.
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::string_view fileName, const EditChoices& choices = {});
+
+// Runs `body`, which edits with `editor`, and ends it the way runEditorSession
+// ends: 0 when it returns; on a FatalError, an ending signal, a hang-up or an
+// internal error, the unsaved text goes to a rescue file and the code is 1 or
+// 128 + the signal. For a program that edits several files in turn.
+int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
+               const std::function<void()>& body);
 
 }  // namespace kavrin::frontend

@@ -15,17 +15,19 @@ char readYesNo(platform::TextConsole& con) {
   }
 }
 
-void closingLines(platform::TextConsole& con, std::string_view fileName) {
+void closingLines(platform::TextConsole& con, std::string_view fileName,
+                  std::string_view signOff) {
   con.writeChar('"');
   con.write(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();
-  con.writeLine(kSignOff);
+  if (!signOff.empty()) con.writeLine(signOff);
 }
 
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save) {
+                  const std::function<uint16_t(bool makeBackup)>& save,
+                  std::string_view signOff) {
   con.selectNormal();
   con.placeCursor(1, 25);
   con.clearToEndOfLine();
@@ -44,7 +46,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool mo
       con.write("Edited file saved to ");
     }
   }
-  closingLines(con, fileName);
+  closingLines(con, fileName, signOff);
 }
 
 }  // namespace kavrin::frontend
