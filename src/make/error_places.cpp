@@ -1,7 +1,6 @@
 #include "make/error_places.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "platform/cp437.h"
@@ -38,23 +37,6 @@ uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column) {
   return static_cast<uint32_t>(i + 1);
 }
 
-uint16_t offsetOfFilePlace(const instance::EditorInstance& editor, uint32_t line,
-                           uint32_t byteColumn) {
-  // Counts CR LF lines in the text as held; the text is the file's bytes.
-  const uint8_t* text = editor.params.textBase + editor.params.textStart;
-  const size_t end = editor.params.textEnd;
-  size_t start = 0;
-  for (uint32_t l = 1; l < line && start < end; ++l) {
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(text + start, '\n', end - start));
-    start = lf ? static_cast<size_t>(lf - text) + 1 : end;
-  }
-  size_t lineEnd = start;
-  while (lineEnd < end && text[lineEnd] != '\n') ++lineEnd;
-  if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
-  const size_t col = byteColumn > 0 ? byteColumn - 1 : 0;
-  return static_cast<uint16_t>(std::min(start + col, lineEnd));
-}
-
 std::vector<uint8_t> errorRecords(const instance::EditorInstance& editor, std::string_view diskText,
                                   const std::vector<Diagnostic>& diagnostics,
                                   const FileDiagnostics& file) {
@@ -77,7 +59,7 @@ std::vector<uint8_t> errorRecords(const instance::EditorInstance& editor, std::s
       if (to > from && diskText[to - 1] == '\r') --to;
       byteColumn = byteColumnOf(diskText.substr(from, to - from), d.column);
     }
-    places.push_back({offsetOfFilePlace(editor, d.line, byteColumn), number});
+    places.push_back({editor.OffsetOfFilePlace(d.line, byteColumn), number});
   }
   // The engine walks the list in order of offset; places at one offset keep
   // the build's order.

@@ -30,12 +30,6 @@ std::vector<FileDiagnostics> filesInOrder(const std::vector<Diagnostic>& diagnos
 // end of the line gives the column just after its last byte.
 uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column);
 
-// The text offset of a line (1-based) and byte column (1-based) of the file
-// as on disk, in the text as `editor` holds it; a place beyond the end gives
-// the end of its line or of the text.
-uint16_t offsetOfFilePlace(const instance::EditorInstance& editor, uint32_t line,
-                           uint32_t byteColumn);
-
 // The error list for one loaded file: a record (flag 1, offset, number,
 // reserved byte) per diagnostic, in increasing order of offset, then the end
 // record. `diskText` is the file's bytes as on disk.

@@ -10,6 +10,7 @@
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
 #include "make/error_texts.h"
+#include "platform/file_form.h"
 
 namespace kavrin::make {
 
@@ -65,7 +66,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                   kMakeExitKeys, nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
-    notes.add("Skipped " + name + ": " + loadProblem(loaded));
+    notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;
   }
   editor.Reset();
@@ -96,7 +97,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   }
   frontend::exitDialogue(
       con, name, editor.IsModified(), [&editor](bool makeBackup) { return editor.Save(makeBackup); },
-      "");
+      platform::formWords(editor.form), "");
   return TurnEnd::kEdited;
 }
 

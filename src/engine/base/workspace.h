@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/base/ascii.h"
+#include "platform/file_form.h"
+
 namespace kavrin::engine {
 
 // A byte position in the workspace (the text lies at textStart..textEnd).
@@ -27,11 +30,6 @@ using WinCol = uint8_t;
 inline constexpr uint16_t kTextAreaStart = 1123;
 inline constexpr int kLineBufferSize = 250;
 inline constexpr int kLineUsable = 248;
-inline constexpr uint8_t kEndOfFile = 0x1A;
-// The bytes that shape lines in the text and the LineBuffer.
-inline constexpr uint8_t kTAB = 0x09;
-inline constexpr uint8_t kLF = 0x0A;
-inline constexpr uint8_t kCR = 0x0D;
 
 // ModeFlags bits (the low byte of modeFlags).
 namespace mode {
@@ -215,6 +213,12 @@ struct Workspace {
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;
   char numberText[8];
+  // The form of the edited file on disk, which block files follow; the
+  // caller sets it before every run.
+  platform::FileForm fileForm;
+  // Shown on the message row when the run starts, until the first key; null
+  // for none. The caller sets it for one run.
+  const char* startMessage;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
