@@ -15,8 +15,7 @@ char readYesNo(platform::TextConsole& con) {
   }
 }
 
-void closingLines(platform::TextConsole& con, std::string_view fileName,
-                  std::string_view signOff) {
+void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
   con.write(fileName);
   con.writeChar('"');
@@ -26,8 +25,8 @@ void closingLines(platform::TextConsole& con, std::string_view fileName,
 }
 
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save,
-                  std::string_view savedForm, std::string_view signOff) {
+                  const std::function<uint16_t(bool makeBackup)>& save, std::string_view savedForm,
+                  std::string_view signOff) {
   con.selectNormal();
   con.placeCursor(1, 25);
   con.clearToEndOfLine();

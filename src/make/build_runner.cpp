@@ -62,7 +62,8 @@ class KeyboardSignalsIgnored {
   }
 
  private:
-  struct sigaction oldInt_ {}, oldQuit_ {}, oldPipe_ {};
+  struct sigaction oldInt_ {
+  }, oldQuit_{}, oldPipe_{};
 };
 
 }  // namespace

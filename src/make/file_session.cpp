@@ -96,7 +96,8 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     return TurnEnd::kEdited;
   }
   frontend::exitDialogue(
-      con, name, editor.IsModified(), [&editor](bool makeBackup) { return editor.Save(makeBackup); },
+      con, name, editor.IsModified(),
+      [&editor](bool makeBackup) { return editor.Save(makeBackup); },
       platform::formWords(editor.form), "");
   return TurnEnd::kEdited;
 }

@@ -51,8 +51,7 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
   }
   for (; i < args.size(); ++i) cl.command.emplace_back(args[i]);
   if (cl.fromLog && cl.logFile.empty()) return fail("the LOGFILE name is empty");
-  if (cl.fromLog && !cl.command.empty())
-    return fail("a command and -f LOGFILE do not go together");
+  if (cl.fromLog && !cl.command.empty()) return fail("a command and -f LOGFILE do not go together");
   if (!cl.fromLog && cl.command.empty()) cl.command = {"make"};
   return cl;
 }

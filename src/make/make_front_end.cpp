@@ -165,8 +165,8 @@ int runMake(int argc, char** argv) {
         return 0;
       }
       // No place to go to, but no success either.
-      writeErrorLine("kavrin-make: the build failed with exit status " + std::to_string(out.status) +
-                     " and named no place");
+      writeErrorLine("kavrin-make: the build failed with exit status " +
+                     std::to_string(out.status) + " and named no place");
       return out.status;
     }
     // A log has no exit status: one that names places counts as failed.
