@@ -39,10 +39,8 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     closingLines(con, fileName);
     return;
   }
-  exitDialogue(
-      con, fileName, editor.IsModified(),
-      [&editor](bool makeBackup) { return editor.Save(makeBackup); },
-      platform::formWords(editor.form));
+  const DialogueFile file = dialogueFileFor(editor);
+  exitDialogue(con, fileName, file);
 }
 
 std::string signalName(int sig) {
@@ -82,6 +80,22 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
 
 }  // namespace
 
+DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
+  DialogueFile file;
+  file.modified = editor.IsModified();
+  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
+    return editor.Save(makeBackup, &report);
+  };
+  file.keepElsewhere = [&editor] {
+    const RescueFile where =
+        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
+    return rescueLine("The edited text", where);
+  };
+  file.savedForm = platform::formWords(editor.form);
+  return file;
+}
+
 void paintHelpLine(platform::TextConsole& con) {
   con.placeCursor(1, 25);
   con.setAttr(kHelpLineAttr);
@@ -102,6 +116,7 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());
+    if (!e.note.empty()) con.writeLine(e.note);
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontend/command_line.h"
+#include "frontend/exit_dialogue.h"
 #include "instance/editor_instance.h"
 #include "platform/text_console.h"
 
@@ -17,6 +18,11 @@ inline constexpr std::string_view kHelpLine =
 inline constexpr uint8_t kHelpLineAttr = 0x70;
 // The workspace the editor gets.
 inline constexpr uint16_t kWorkspaceSize = 65504;
+
+// The edited file of `editor` as the exit dialogue asks about it: saved
+// through the editor, its text kept in a rescue file when the user will not
+// overwrite a file changed on the disk.
+DialogueFile dialogueFileFor(instance::EditorInstance& editor);
 
 // Paints the help line and leaves the normal attribute selected.
 void paintHelpLine(platform::TextConsole& con);

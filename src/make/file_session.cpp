@@ -10,7 +10,6 @@
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
 #include "make/error_texts.h"
-#include "platform/file_form.h"
 
 namespace kavrin::make {
 
@@ -81,8 +80,10 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.line.clear();
   }
 
-  if (editor.Run("") == 0) {
-    // F10: a changed file is saved as it is, without a backup.
+  // F10 saves a changed file as it is, without a backup; a file changed on
+  // the disk since it was loaded is not overwritten unasked: the exit
+  // dialogue asks.
+  if (editor.Run("") == 0 && !(editor.IsModified() && editor.ChangedOnDisk())) {
     if (editor.IsModified()) {
       if (editor.Save(false) != instance::kSaved) {
         con.placeCursor(1, 25);
@@ -95,10 +96,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     }
     return TurnEnd::kEdited;
   }
-  frontend::exitDialogue(
-      con, name, editor.IsModified(),
-      [&editor](bool makeBackup) { return editor.Save(makeBackup); },
-      platform::formWords(editor.form), "");
+  frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
+  dialogue.signOff = {};
+  frontend::exitDialogue(con, name, dialogue);
   return TurnEnd::kEdited;
 }
 
