@@ -41,7 +41,6 @@ int runOnTerminal(const char* fileName) {
     return 1;
   }
   TerminalGuard guard(*terminal);
-  platform::installConsole(terminal.get());
   platform::TextConsole con(*terminal);
   int code;
   try {
@@ -54,7 +53,6 @@ int runOnTerminal(const char* fileName) {
     code = 1;
   }
   restoreTerminal();
-  platform::installConsole(nullptr);
   return code;
 }
 

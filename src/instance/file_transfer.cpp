@@ -22,7 +22,7 @@ constexpr uint16_t kEofSearchSpan = 512;
 }  // namespace
 
 uint16_t EditorInstance::Load(std::string_view name) {
-  std::string full = NormaliseName(name);
+  std::string full = NormaliseName(name, defaultExtension());
   if (full.size() >= kFileNameSize) {
     params.fileName[0] = '\0';
     return kUnreadable;

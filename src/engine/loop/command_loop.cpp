@@ -12,7 +12,6 @@
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
-#include "platform/pc_console.h"
 
 namespace kavrin::engine {
 
@@ -130,7 +129,7 @@ void commandLoop(Workspace& w) {
       refreshWindow(w);
       if (w.lineFlags & lineflag::kHoldMessage) {
         w.lineFlags &= static_cast<uint8_t>(~lineflag::kHoldMessage);
-        while (!keyAvailable(w)) platform::console().waitForKeystroke(kHeldMessageWaitMs);
+        while (!keyAvailable(w)) waitForKey(w, kHeldMessageWaitMs);
       }
       if (w.echoWidth != 0) {
         placeCursor(w, 0, 0);
