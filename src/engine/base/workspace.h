@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/base/ascii.h"
+
 namespace kavrin::platform {
 class PcConsole;
 }
@@ -31,11 +33,6 @@ using WinCol = uint8_t;
 inline constexpr uint16_t kTextAreaStart = 1123;
 inline constexpr int kLineBufferSize = 250;
 inline constexpr int kLineUsable = 248;
-inline constexpr uint8_t kEndOfFile = 0x1A;
-// The bytes that shape lines in the text and the LineBuffer.
-inline constexpr uint8_t kTAB = 0x09;
-inline constexpr uint8_t kLF = 0x0A;
-inline constexpr uint8_t kCR = 0x0D;
 
 // ModeFlags bits (the low byte of modeFlags).
 namespace mode {

@@ -65,7 +65,7 @@ PathResult composePath(Workspace& w) {
   std::string typed;
   for (int i = 0; i < w.blockFileName.length; ++i) {
     uint8_t c = w.blockFileName.chars[i];
-    if (c < 0x20) break;
+    if (isControl(c)) break;
     typed += static_cast<char>(c);
   }
   if (typed.empty()) return PathResult::kEmpty;

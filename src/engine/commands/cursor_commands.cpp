@@ -12,8 +12,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kFiller = 0x00;
-
 // A page: as many lines as there are cursor rows.
 int pageLines(const Workspace& w) {
   return w.winRows - 1;

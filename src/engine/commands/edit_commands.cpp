@@ -15,21 +15,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kFiller = 0x00;
-
-// True when the NUL at q is filler of a TAB before it rather than a NUL read
-// from the text. The filler before the cursor is exact: edits happen at the
-// cursor.
-bool inTabSpan(const Workspace& w, LineCol q) {
-  for (LineCol t = 0; t < q; ++t) {
-    if (w.lineBuffer[t] != kTAB) continue;
-    LineCol spanEnd = t + 7 - (t % 8);
-    if (q <= spanEnd) return true;
-    t = spanEnd;
-  }
-  return false;
-}
-
 // Puts screen output and the delimiter set back however the space-filling
 // Tab is left, so that an abandoned command cannot leave the screen dark.
 class InvisibleMove {

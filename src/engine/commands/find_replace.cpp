@@ -81,9 +81,6 @@ bool isLetter(uint8_t b) {
 bool isLetterOrDigit(uint8_t b) {
   return CharClassTable[b] & kLetterOrDigitClass;
 }
-uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 // A text byte t matches pattern byte p regardless of case: equal, or the same
 // letter in the other case. Bytes that are no letters must be equal.

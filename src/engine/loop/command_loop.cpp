@@ -17,7 +17,7 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kInterruptKey = 0x15;  // ^U
+constexpr uint8_t kInterruptKey = kCtrlU;
 constexpr int kHeldMessageWaitMs = 50;
 
 bool queued(const Workspace& w) {
@@ -40,9 +40,8 @@ uint8_t getKey(Workspace& w) {
 }
 
 uint8_t foldKey(uint8_t k) {
-  if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
-  if (k >= 'A' && k <= 'Z') k = static_cast<uint8_t>(k - 'A' + 1);
-  return k;
+  k = upper(k);
+  return isUpperLetter(k) ? controlOf(k) : k;
 }
 
 KeyMatch matchKeys(const Workspace& w, const uint8_t* table) {
@@ -70,11 +69,11 @@ bool echoPendingKeys(Workspace& w) {
     uint8_t k = w.keySeq[i];
     w.echoWidth = static_cast<uint8_t>(w.echoWidth + 2);
     if (w.screenOutput) selectAttr(w, kNormal);
-    if (k >= 0x20) {
+    if (!isControl(k)) {
       putChar(w, k);
     } else {
       putChar(w, '^');
-      putChar(w, static_cast<uint8_t>(k + 0x40));
+      putChar(w, shownAsLetter(k));
     }
   }
   return true;
@@ -99,7 +98,7 @@ CommandRead readCommand(Workspace& w) {
     }
     // The sequence buffer holds three keys; a longer entry can never match.
     if (m.kind == KeyMatch::kNone || w.keySeqLen == sizeof w.keySeq) {
-      if (w.keySeq[0] >= 0x20) return {CommandRead::kCharacter, w.keySeq[0], 0};
+      if (!isControl(w.keySeq[0])) return {CommandRead::kCharacter, w.keySeq[0], 0};
       return {CommandRead::kNothing, 0, 0};
     }
     bool shown = echoPendingKeys(w);

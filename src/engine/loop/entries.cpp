@@ -59,8 +59,8 @@ void engineInit(Workspace& w) {
   initPrompt(w.blockFileName);
   w.delimiterSet = delimiterTable();
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
-  w.lineBufferGuard[0] = 0x0D;
-  w.lineBufferGuard[1] = 0x0A;
+  w.lineBufferGuard[0] = kCR;
+  w.lineBufferGuard[1] = kLF;
   std::memset(w.placeMarkers, 0, sizeof w.placeMarkers);
   chooseScreenGeometry(w);
 }
@@ -78,8 +78,8 @@ void engineReset(Workspace& w) {
 int16_t engineRun(Workspace& w) {
   try {
     uint16_t offset = w.params.cursorOffset;
-    w.at(w.textEnd()) = 0x0D;
-    w.at(static_cast<TextPos>(w.textEnd() + 1)) = 0x0A;
+    w.at(w.textEnd()) = kCR;
+    w.at(static_cast<TextPos>(w.textEnd() + 1)) = kLF;
     w.textEnd() = static_cast<TextPos>(w.textEnd() + 1);
     w.delimiterSet = delimiterTable();
     if (!(w.modeFlags() & mode::kResume)) {

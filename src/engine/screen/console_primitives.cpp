@@ -8,11 +8,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kNoScanCode = 0xFF;
 constexpr uint8_t kLockBits = platform::kScrollLock | platform::kNumLock | platform::kCapsLock;
 // How long the read waits for a key between two polls while a keyboard hook
@@ -216,10 +211,10 @@ void consoleWriteChar(Workspace& w, uint8_t c) {
   getCursor(w, col, row);
   bool nextRow = false;
   switch (c) {
-    case kCarriageReturn:
+    case kCR:
       col = w.outLeft;
       break;
-    case kLineFeed:
+    case kLF:
       nextRow = true;
       break;
     case kBackspace:

@@ -9,13 +9,8 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr int kMaxDigits = 7;
 constexpr uint32_t kMaxNumber = 9'999'999;
-
-uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 // The next key of the keyboard as one unit: the scan code behind an extended
 // key's leading 0 is taken along, so that it can never pass for a letter or

@@ -19,7 +19,7 @@ constexpr uint8_t kNul = 0x00;
 // Cells a character of the answer takes on the message line: a control
 // character shows as a caret and a letter.
 int cellsOf(uint8_t c) {
-  return c < 0x20 ? 2 : 1;
+  return isControl(c) ? 2 : 1;
 }
 
 // Turns drawing off for the lifetime of the guard and puts the switch back
@@ -153,9 +153,9 @@ class Prompt {
 
   void echo(uint8_t c) {
     selectAttr(w_, kNormal);
-    if (c < 0x20) {
+    if (isControl(c)) {
       putChar(w_, '^');
-      putChar(w_, static_cast<uint8_t>(c + 0x40));
+      putChar(w_, shownAsLetter(c));
     } else {
       putChar(w_, c);
     }

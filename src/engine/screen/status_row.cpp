@@ -29,10 +29,6 @@ constexpr int kIndentMinCols = 36;
 constexpr int kTabMinCols = 40;
 constexpr int kFileNameMinCols = 55;
 
-uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 int printDigits(Workspace& w, uint16_t n) {
   int written = 0;
   for (uint16_t place = 10000; place > 0; place /= 10) {

@@ -66,9 +66,9 @@ AttrIndex lineAttrAt(Workspace& w, LineCol q) {
 void putShown(RowBuilder& row, uint8_t b, bool fromLineBuffer) {
   if (b == 0 && fromLineBuffer) {
     row.put(' ');
-  } else if (b < 0x20) {
+  } else if (isControl(b)) {
     row.select(kStatus);
-    row.put(b == 0 ? 64 : static_cast<uint8_t>(b + 64));
+    row.put(shownAsLetter(b));
   } else {
     row.put(b == 255 ? 1 : b);
   }
@@ -194,8 +194,7 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
         row.finish(W);
         return b == kCR ? skipPastLineFeed(w, at) : p;
       }
-      ++d;
-      if (b == kTAB) d = (d + 7) & ~7;
+      d = (b == kTAB) ? tabSpanEnd(d) + 1 : d + 1;
       if (d < w.scrollCol) continue;
       if (d > w.scrollCol) --p;  // a TAB straddling the left edge: draw its visible part
       d = w.scrollCol;
@@ -215,9 +214,10 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
       break;
     }
     if (b == kTAB) {
+      const int last = tabSpanEnd(d);
       do {
         row.put(' ');
-      } while ((d++ & 7) != 7 && !row.full());
+      } while (d++ != last && !row.full());
     } else {
       putShown(row, b, false);
       ++d;

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/text/line_buffer.h"
+
 namespace kavrin::engine {
-
-namespace {
-
-constexpr uint8_t kFiller = 0x00;
-
-}  // namespace
 
 std::string rescueText(const Workspace& w, TextPos textEnd) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&w);
@@ -27,11 +23,9 @@ std::string rescueText(const Workspace& w, TextPos textEnd) {
     const int lineStart = std::clamp<int>(w.lineStart, start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
     append(out, start, lineStart);
-    int content = kLineBufferSize;
-    while (content > 0 && w.lineBuffer[content - 1] == ' ') --content;
-    for (int q = 0; q < content; ++q)
-      if (w.lineBuffer[q] != kFiller) out.push_back(static_cast<char>(w.lineBuffer[q]));
-    out.push_back(static_cast<char>(kCR));
+    uint8_t line[kLineBufferSize + 1];
+    const int n = storedForm(w, lastNonBlank(w) + 1, line);
+    out.append(reinterpret_cast<const char*>(line), static_cast<size_t>(n));
     append(out, lineEnd, end + 1);
   } else {
     append(out, start, end + 1);
