@@ -22,8 +22,8 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
-                  nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
+                  "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
