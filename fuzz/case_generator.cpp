@@ -6,7 +6,7 @@
 
 #include "engine/core/installation_area.h"
 #include "engine/core/workspace.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::fuzz {
 

@@ -63,11 +63,14 @@ int runOnTerminal(const char* fileName) {
 int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
   if (!checkProgramName()) return 1;
+  endIfSignalled();  // while it waited for a key
   if (argc < 2) {
     writePlainLine("Usage: KAVRIN filename.ext");
     return 1;
   }
-  return runOnTerminal(argv[1]);
+  const int code = runOnTerminal(argv[1]);
+  endIfSignalled();
+  return code;
 }
 
 }  // namespace kavrin::frontend

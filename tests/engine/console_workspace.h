@@ -13,7 +13,7 @@
 #include "engine/core/workspace.h"
 #include "engine/display/console_primitives.h"
 #include "engine/display/window.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::engine::test {
 

@@ -1,0 +1,86 @@
+#include "platform/key_names.h"
+
+#include <array>
+#include <cctype>
+
+namespace kavrin::platform {
+
+namespace {
+
+struct NamedScan {
+  std::string_view name;
+  uint8_t scan;
+};
+
+// PC keyboard scan codes of the keys without a character code.
+constexpr NamedScan kNamedScans[] = {
+    {"Up", 0x48},     {"Down", 0x50},    {"Left", 0x4B},   {"Right", 0x4D}, {"Home", 0x47},
+    {"End", 0x4F},    {"PgUp", 0x49},    {"PgDn", 0x51},   {"Ins", 0x52},   {"Del", 0x53},
+    {"C-Left", 0x73}, {"C-Right", 0x74}, {"C-Home", 0x77}, {"C-End", 0x75}, {"C-PgUp", 0x84},
+    {"C-PgDn", 0x76}, {"C-Up", 0x8D},    {"C-Down", 0x91}, {"C-Ins", 0x92}, {"C-Del", 0x93},
+};
+
+// Alt with a letter: scan codes by letter A..Z.
+constexpr std::array<uint8_t, 26> kAltLetter = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+int functionKeyScan(int n, char modifier) {
+  if (n < 1 || n > 12) return -1;
+  if (n <= 10) {
+    switch (modifier) {
+      case 0:
+        return 0x3B + n - 1;
+      case 'S':
+        return 0x54 + n - 1;
+      case 'C':
+        return 0x5E + n - 1;
+      case 'A':
+        return 0x68 + n - 1;
+    }
+  } else {
+    int i = n - 11;
+    switch (modifier) {
+      case 0:
+        return 0x85 + i;
+      case 'S':
+        return 0x87 + i;
+      case 'C':
+        return 0x89 + i;
+      case 'A':
+        return 0x8B + i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int scanCodeFor(std::string_view name) {
+  for (const auto& n : kNamedScans)
+    if (n.name == name) return n.scan;
+  if (name.size() == 5 && name.substr(0, 4) == "Alt-") {
+    char c = name[4];
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      return kAltLetter[static_cast<size_t>(std::toupper(static_cast<unsigned char>(c)) - 'A')];
+    if (c >= '1' && c <= '9') return 0x78 + (c - '1');
+    if (c == '0') return 0x81;
+  }
+  char modifier = 0;
+  std::string_view f = name;
+  if (f.size() > 2 && f[1] == '-' && (f[0] == 'S' || f[0] == 'C' || f[0] == 'A')) {
+    modifier = f[0];
+    f.remove_prefix(2);
+  }
+  if (f.size() >= 2 && f[0] == 'F') {
+    int n = 0;
+    for (char c : f.substr(1)) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+      n = n * 10 + (c - '0');
+    }
+    return functionKeyScan(n, modifier);
+  }
+  return -1;
+}
+
+}  // namespace kavrin::platform
