@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "bench_editor.h"
-#include "engine/display/status_row.h"
+#include "engine/screen/status_row.h"
 
 namespace kavrin::bench {
 namespace {

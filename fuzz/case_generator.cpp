@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/installation_area.h"
-#include "engine/core/workspace.h"
+#include "engine/base/installation_area.h"
+#include "engine/base/workspace.h"
 #include "support/memory_console.h"
 
 namespace kavrin::fuzz {

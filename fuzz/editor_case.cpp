@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "invariants.h"
 #include "platform/printer.h"

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/display/status_row.h"
-#include "engine/display/window.h"
+#include "engine/screen/status_row.h"
+#include "engine/screen/window.h"
+#include "engine/text/kept_positions.h"
+#include "engine/text/line_buffer.h"
 
 namespace kavrin::fuzz {
 
@@ -13,9 +15,9 @@ namespace {
 using engine::TextPos;
 using engine::Workspace;
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kTAB = 0x09;
+using engine::kCR;
+using engine::kLF;
+using engine::kTAB;
 
 std::string shown(const uint8_t* p, size_t n) {
   std::string s;
@@ -94,15 +96,12 @@ void InvariantChecker::checkText(Workspace& w) {
   auto within = [&](TextPos p, const char* name) {
     if (p < start || p > end) fail(std::string(name) + " lies outside the text");
   };
-  within(w.params.blockBegin, "blockBegin");
-  within(w.params.blockEnd, "blockEnd");
-  for (TextPos m : w.placeMarkers) within(m, "a place marker");
-  within(w.topLine, "topLine");
-  within(w.lineStart, "lineStart");
-  within(w.cmdLineStart, "cmdLineStart");
-  within(w.prevCmdLineStart, "prevCmdLineStart");
-  if (w.searchRangeStart != 0) within(w.searchRangeStart, "searchRangeStart");
-  if (w.searchRangeEnd != 0) within(w.searchRangeEnd, "searchRangeEnd");
+  for (const engine::KeptPosition& k : engine::keptPositions(w)) {
+    // The search range is 0 until a search within the block sets it.
+    const bool searchRange = k.pos == &w.searchRangeStart || k.pos == &w.searchRangeEnd;
+    if (searchRange && *k.pos == 0) continue;
+    within(*k.pos, k.name);
+  }
   if (w.lineStart < end && !isLineStart(w, w.lineStart)) fail("lineStart is not a line start");
   if (w.lineBufferGuard[0] != kCR || w.lineBufferGuard[1] != kLF)
     fail("the LineBuffer guard is not CR LF");
@@ -134,7 +133,7 @@ void InvariantChecker::checkLineBuffer(Workspace& w) {
   const int used = truncated ? engine::kLineBufferSize : engine::kLineUsable;
   for (int t = 0; t < used; ++t) {
     if (q[t] != kTAB) continue;
-    int last = std::min(t + 7 - t % 8, used - 1);
+    int last = std::min(engine::tabSpanEnd(t), used - 1);
     for (int p = t + 1; p <= last; ++p) {
       if (q[p] != 0) fail("a TAB lacks its filler at position " + std::to_string(p));
       filler[p] = true;

@@ -5,6 +5,7 @@
 
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
+#include "frontend/start_place.h"
 #include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
@@ -17,13 +18,17 @@ constexpr uint8_t kNoExitKeys[] = {0};
 constexpr uint16_t kStartModes = 1;
 
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
-              std::string_view fileName) {
+              std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
   if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
                   nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   if (editor.Load(fileName) > 1) throw FatalError("Unable to read " + std::string(fileName));
   editor.Reset();
+  if (choices.place)
+    editor.params.cursorOffset = startOffset(
+        std::string_view(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd),
+        *choices.place);
   if (editor.Run("") != -1) {
     // Only an exit key ends a run otherwise; this front end configures none.
     closingLines(con, fileName);
@@ -79,9 +84,9 @@ void paintHelpLine(platform::TextConsole& con) {
 }
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
-                     std::string_view fileName) {
+                     std::string_view fileName, const EditChoices& choices) {
   try {
-    editFile(con, editor, fileName);
+    editFile(con, editor, fileName, choices);
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());

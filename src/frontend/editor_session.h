@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "frontend/command_line.h"
 #include "instance/editor_instance.h"
 #include "platform/text_console.h"
 
@@ -26,8 +27,9 @@ void paintHelpLine(platform::TextConsole& con);
 // ends the session at once with 128 + the signal (SIGHUP for a hang-up).
 // Whenever the session ends with unsaved changes (those, a failed save, an
 // internal error), the text is first written to a rescue file beside the
-// edited one, and a line says where.
+// edited one, and a line says where. `choices` are the command line's: where
+// the cursor starts and the form a save uses.
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
-                     std::string_view fileName);
+                     std::string_view fileName, const EditChoices& choices = {});
 
 }  // namespace kavrin::frontend

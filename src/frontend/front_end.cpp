@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "frontend/command_line.h"
 #include "frontend/editor_session.h"
 #include "frontend/plain_output.h"
 #include "frontend/program_name.h"
@@ -29,7 +32,7 @@ std::string terminalProblem() {
 }
 
 // The editor on the terminal, from the takeover to the sign-off.
-int runOnTerminal(const char* fileName) {
+int runOnTerminal(const CommandLine& args) {
   std::string error = terminalProblem();
   if (!error.empty()) {
     writeErrorLine(error);
@@ -46,7 +49,7 @@ int runOnTerminal(const char* fileName) {
   int code;
   try {
     instance::EditorInstance editor;
-    code = runEditorSession(con, editor, fileName);
+    code = runEditorSession(con, editor, args.fileName, args.choices);
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; say so on the screen like any
     // other fatal problem rather than leave the terminal in disorder.
@@ -58,17 +61,45 @@ int runOnTerminal(const char* fileName) {
   return code;
 }
 
+// Writes text that is the whole answer (help, version): 0 when all of it
+// reached standard output, else 1 after a line on standard error.
+int answer(std::string_view text) {
+  writePlain(text);
+  if (std::ferror(stdout)) {
+    writeErrorLine("kavrin: cannot write to standard output");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
   if (!checkProgramName()) return 1;
   endIfSignalled();  // while it waited for a key
-  if (argc < 2) {
-    writePlainLine("Usage: KAVRIN filename.ext");
-    return 1;
+  const CommandLine args =
+      parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0));
+  switch (args.action) {
+    case Action::kUsage:
+      writePlainLine(kUsageLine);
+      return 1;
+    case Action::kHelp:
+      return answer(helpText());
+    case Action::kVersion:
+      return answer(versionLine() + "\n");
+    case Action::kKeys:
+      writeErrorLine("kavrin: --keys is not part of this build");
+      return 1;
+    case Action::kError:
+      writeErrorLine(args.error);
+      if (args.showUsage) writeErrorLine(kUsageLine);
+      return 1;
+    case Action::kEdit:
+      break;
   }
-  const int code = runOnTerminal(argv[1]);
+  if (!args.notOpened.empty()) writeErrorLine(notOpenedLine(args.notOpened));
+  const int code = runOnTerminal(args);
   endIfSignalled();
   return code;
 }

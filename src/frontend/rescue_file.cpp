@@ -49,7 +49,7 @@ bool writeNumbered(FileService& fs, const std::string& stem, std::string_view by
   taken = false;
   for (int i = 0; i <= kMaxNumbered; ++i) {
     path = stem + ".save";
-    if (i > 0) path += "." + std::to_string(i);
+    if (i > 0) path.append(".").append(std::to_string(i));
     switch (writeNew(fs, path, bytes)) {
       case Outcome::kWritten:
         return true;

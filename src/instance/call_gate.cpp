@@ -1,6 +1,6 @@
 #include "instance/call_gate.h"
 
-#include "engine/core/entries.h"
+#include "engine/loop/entries.h"
 #include "instance/editor_instance.h"
 
 namespace kavrin::instance {

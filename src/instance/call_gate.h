@@ -1,7 +1,7 @@
 // The call gate's helpers for the rest of the instance layer.
 #pragma once
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 
 namespace kavrin::instance {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/rescue.h"
+#include "engine/text/rescue.h"
 #include "instance/call_gate.h"
 
 namespace kavrin::instance {

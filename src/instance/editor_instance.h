@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/entries.h"
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
+#include "engine/loop/entries.h"
 
 namespace kavrin::instance {
 

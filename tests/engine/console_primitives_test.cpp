@@ -1,4 +1,4 @@
-#include "engine/display/console_primitives.h"
+#include "engine/screen/console_primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console_workspace.h"
-#include "engine/core/message_line.h"
-#include "engine/display/window.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/window.h"
 
 namespace kavrin::engine::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/workspace.h"
-#include "engine/display/console_primitives.h"
-#include "engine/display/window.h"
+#include "engine/base/workspace.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/window.h"
 #include "support/memory_console.h"
 
 namespace kavrin::engine::test {

@@ -1,6 +1,6 @@
 // Stepping through the caller's error list, and the list's offsets following
 // the text.
-#include "engine/blocks/error_list.h"
+#include "engine/commands/error_list.h"
 
 #include <gtest/gtest.h>
 

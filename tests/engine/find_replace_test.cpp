@@ -1,6 +1,6 @@
 // Find and RepeatFind: the options and the count, the range, the three ways
 // of comparing, the whole-word test, the bounds of a scan and the message.
-#include "engine/blocks/find_replace.h"
+#include "engine/commands/find_replace.h"
 
 #include <gtest/gtest.h>
 

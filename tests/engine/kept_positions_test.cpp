@@ -19,13 +19,9 @@ TEST_P(KeptPositions, EveryKeptPositionFollowsTheSameRule) {
   const Move& m = GetParam();
   Workspace w{};
   w.params.errorList = nullptr;
-  TextPos* kept[] = {&w.params.blockBegin, &w.params.blockEnd, &w.placeMarkers[0],
-                     &w.placeMarkers[1],   &w.placeMarkers[2], &w.placeMarkers[3],
-                     &w.topLine,           &w.lineStart,       &w.cmdLineStart,
-                     &w.prevCmdLineStart,  &w.searchRangeEnd,  &w.searchRangeStart};
-  for (TextPos* p : kept) *p = m.before;
+  for (const KeptPosition& k : keptPositions(w)) *k.pos = m.before;
   adjustPositions(w, m.P, m.d);
-  for (TextPos* p : kept) EXPECT_EQ(*p, m.after);
+  for (const KeptPosition& k : keptPositions(w)) EXPECT_EQ(*k.pos, m.after) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

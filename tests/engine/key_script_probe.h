@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::engine::probe {

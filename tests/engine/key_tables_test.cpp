@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/command_loop.h"
-#include "engine/core/command_table.h"
-#include "engine/core/installation_area.h"
+#include "engine/base/installation_area.h"
+#include "engine/loop/command_loop.h"
+#include "engine/loop/command_table.h"
 
 namespace kavrin::engine {
 namespace {

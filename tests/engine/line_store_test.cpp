@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/display/window.h"
+#include "engine/screen/window.h"
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
 

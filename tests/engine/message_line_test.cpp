@@ -1,4 +1,4 @@
-#include "engine/core/message_line.h"
+#include "engine/screen/message_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console_workspace.h"
-#include "engine/display/console_primitives.h"
+#include "engine/screen/console_primitives.h"
 
 namespace kavrin::engine::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/command_table.h"
-#include "engine/core/installation_area.h"
+#include "engine/base/installation_area.h"
+#include "engine/loop/command_table.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::engine {

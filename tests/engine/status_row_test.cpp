@@ -1,4 +1,4 @@
-#include "engine/display/status_row.h"
+#include "engine/screen/status_row.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console_workspace.h"
-#include "engine/core/message_line.h"
-#include "engine/display/console_primitives.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
 
 namespace kavrin::engine::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/memory_console.h"
 

@@ -1,6 +1,6 @@
 #include "engine/text/kept_positions.h"
 
-#include "engine/blocks/error_list.h"
+#include "engine/commands/error_list.h"
 
 namespace kavrin::engine {
 
@@ -21,15 +21,7 @@ void follow(TextPos& p, TextPos P, int d) {
 }  // namespace
 
 void adjustPositions(Workspace& w, TextPos P, int d) {
-  follow(w.params.blockBegin, P, d);
-  follow(w.params.blockEnd, P, d);
-  for (TextPos& m : w.placeMarkers) follow(m, P, d);
-  follow(w.topLine, P, d);
-  follow(w.lineStart, P, d);
-  follow(w.cmdLineStart, P, d);
-  follow(w.prevCmdLineStart, P, d);
-  follow(w.searchRangeEnd, P, d);
-  follow(w.searchRangeStart, P, d);
+  for (const KeptPosition& k : keptPositions(w)) follow(*k.pos, P, d);
   errorListUpkeep(w, P, d);
 }
 

@@ -2,9 +2,36 @@
 // opening and closing of room in the text.
 #pragma once
 
-#include "engine/core/workspace.h"
+#include <array>
+
+#include "engine/base/workspace.h"
 
 namespace kavrin::engine {
+
+// One kept position: where it lives in the workspace and its field name.
+struct KeptPosition {
+  TextPos* pos;
+  const char* name;
+};
+inline constexpr int kKeptPositionCount = 12;
+
+// The twelve kept positions of w: the block ends, the four place markers,
+// the view's top line, the current line's start, the line starts of this
+// and the previous command, and the search range.
+inline std::array<KeptPosition, kKeptPositionCount> keptPositions(Workspace& w) {
+  return {{{&w.params.blockBegin, "blockBegin"},
+           {&w.params.blockEnd, "blockEnd"},
+           {&w.placeMarkers[0], "placeMarkers[0]"},
+           {&w.placeMarkers[1], "placeMarkers[1]"},
+           {&w.placeMarkers[2], "placeMarkers[2]"},
+           {&w.placeMarkers[3], "placeMarkers[3]"},
+           {&w.topLine, "topLine"},
+           {&w.lineStart, "lineStart"},
+           {&w.cmdLineStart, "cmdLineStart"},
+           {&w.prevCmdLineStart, "prevCmdLineStart"},
+           {&w.searchRangeEnd, "searchRangeEnd"},
+           {&w.searchRangeStart, "searchRangeStart"}}};
+}
 
 // d bytes were opened at P (d > 0) or -d removed at P (d < 0): every kept
 // position after P moves by d, never out of the text; then the caller's

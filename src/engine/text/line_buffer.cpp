@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/message_line.h"
-#include "engine/display/console_primitives.h"
-#include "engine/display/window.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/window.h"
 #include "engine/text/text_store.h"
 
 namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kFiller = 0x00;
 constexpr LineCol kSplitColumn = 242;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
@@ -40,16 +39,10 @@ void openColumn(Workspace& w, LineCol q) {
 // True when columns before E hold a CR, an LF or a NUL that is not a TAB's
 // filler.
 bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
-  for (LineCol q = 0; q < E; ++q) {
-    uint8_t b = w.lineBuffer[q];
-    if (b == kCR || b == kLF) return true;
-    if (b == kTAB) {
-      q += 7 - (q % 8);
-    } else if (b == kFiller) {
-      return true;
-    }
-  }
-  return false;
+  return walkTabSpans(w, E, [&](LineCol q) {
+           uint8_t b = w.lineBuffer[q];
+           return b == kCR || b == kLF || b == kFiller;
+         }) < E;
 }
 
 enum class LoadEnd { kFits, kOverLong };
@@ -87,7 +80,7 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
     }
     if (b == kCR) break;
     if (b == kTAB) {
-      int filler = 7 - ((q - 1) % 8);
+      int filler = fillerAfterTab(q - 1);
       for (int i = 0; i < filler && room > 0; ++i, --room) w.lineBuffer[q++] = kFiller;
       if (room == 0) {
         result = LoadEnd::kOverLong;
@@ -194,10 +187,7 @@ void storeLineTo(Workspace& w, LineCol E) {
   for (LineCol q = shownEnd; q <= E && q < kLineBufferSize && w.blockShown(); ++q)
     tailChanges = tailChanges || storedLineAttr(w, q, E) != storedLineAttr(w, shownEnd, shownEnd);
   uint8_t line[kLineBufferSize + 1];
-  int n = 0;
-  for (LineCol q = 0; q < E; ++q)
-    if (w.lineBuffer[q] != kFiller) line[n++] = w.lineBuffer[q];
-  line[n++] = kCR;
+  const int n = storedForm(w, E, line);
   if (n != w.lineTextLen || std::memcmp(line, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
     w.lineFlags |= lineflag::kStoreChanged;
   if (n != w.lineTextLen) {
@@ -246,36 +236,34 @@ void removeLinePos(Workspace& w, LineCol q) {
   w.lineBuffer[kLastCol] = ' ';
 }
 
-namespace {
-
-// True when columns before `end` hold a NUL read from the text (one that is
-// not inside a TAB's span). Edits happen at the cursor, so the filler before
-// it is still exact.
-bool textNulBefore(const Workspace& w, LineCol end) {
-  for (LineCol q = 0; q < end; ++q) {
-    if (w.lineBuffer[q] == kTAB) {
-      q += 7 - (q % 8);
-    } else if (w.lineBuffer[q] == kFiller) {
-      return true;
-    }
-  }
-  return false;
+bool inTabSpan(const Workspace& w, LineCol q) {
+  return walkTabSpans(w, q, [](LineCol) { return false; }) > q;
 }
 
-int nonFillerBefore(const Workspace& w, LineCol end) {
+bool textNulBefore(const Workspace& w, LineCol end) {
+  return walkTabSpans(w, end, [&](LineCol q) { return w.lineBuffer[q] == kFiller; }) < end;
+}
+
+int bytesBefore(const Workspace& w, LineCol end) {
   int n = 0;
   for (LineCol q = 0; q < end; ++q)
     if (w.lineBuffer[q] != kFiller) ++n;
   return n;
 }
 
-}  // namespace
+int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
+  int n = 0;
+  for (LineCol q = 0; q < end; ++q)
+    if (w.lineBuffer[q] != kFiller) out[n++] = w.lineBuffer[q];
+  out[n++] = kCR;
+  return n;
+}
 
 void reflowLine(Workspace& w) {
   // NULs from the text before the cursor are dropped too: the cursor then
   // follows its byte and the whole row is drawn again.
   bool cursorShifts = textNulBefore(w, w.cursorPtr);
-  int bytesBeforeCursor = cursorShifts ? nonFillerBefore(w, w.cursorPtr) : 0;
+  int bytesBeforeCursor = cursorShifts ? bytesBefore(w, w.cursorPtr) : 0;
   for (LineCol q = 0; q < kLineBufferSize;) {
     if (w.lineBuffer[q] == kFiller) {
       removeLinePos(w, q);  // each removal brings a blank in at the end
@@ -285,7 +273,7 @@ void reflowLine(Workspace& w) {
   }
   for (LineCol c = 0; c < kLineUsable + 1; ++c) {
     if (w.lineBuffer[c] != kTAB) continue;
-    int filler = 7 - (c % 8);
+    int filler = fillerAfterTab(c);
     for (int i = 0; i < filler && c + 1 < kLineUsable; ++i) {
       // Marks after the TAB move with its filler; a mark on the TAB stays on
       // it (moving it would carry a block's end over the TAB, or its begin

@@ -3,9 +3,53 @@
 // the primitives every editing command uses on it.
 #pragma once
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 
 namespace kavrin::engine {
+
+// A NUL in the LineBuffer: the filler after a TAB, or a NUL read from the
+// text, which is handled exactly like filler (it takes a column, the cursor
+// does not stop on it, storing the line drops it).
+inline constexpr uint8_t kFiller = 0x00;
+
+// The last column that a TAB standing in column c covers: tab stops are
+// every 8 columns, so the next byte lands on a multiple of 8.
+constexpr LineCol tabSpanEnd(LineCol c) {
+  return c + 7 - c % 8;
+}
+// The filler bytes that follow a TAB in column c.
+constexpr int fillerAfterTab(LineCol c) {
+  return tabSpanEnd(c) - c;
+}
+
+// Walks the columns before `end` from column 0, taking each TAB together
+// with its span: visit(q) is called for every column that lies in no TAB's
+// span (a TAB's own column included) until it gives true. Gives the column
+// where the walk stopped: that of the visit that gave true, otherwise the
+// first column at or after `end` where a step begins (past `end` when `end`
+// lies inside a TAB's span). The filler before the cursor is exact, since
+// edits happen at the cursor, so a NUL inside a span is its TAB's filler and
+// any other NUL came from the text.
+template <class Visit>
+LineCol walkTabSpans(const Workspace& w, LineCol end, Visit visit) {
+  LineCol q = 0;
+  for (; q < end; ++q) {
+    if (visit(q)) return q;
+    if (w.lineBuffer[q] == kTAB) q = tabSpanEnd(q);
+  }
+  return q;
+}
+// True when column q lies inside the span of a TAB before it.
+bool inTabSpan(const Workspace& w, LineCol q);
+// True when the columns before `end` hold a NUL read from the text.
+bool textNulBefore(const Workspace& w, LineCol end);
+// The number of text bytes that the columns before `end` stand for: every
+// column but the NULs.
+int bytesBefore(const Workspace& w, LineCol end);
+// The line as storing it up to column `end` writes it into the text: the
+// bytes of the columns before `end` without the NULs, then a CR. Gives the
+// length, at most kLineBufferSize + 1.
+int storedForm(const Workspace& w, LineCol end, uint8_t* out);
 
 // Fills the LineBuffer from the text at lineStart (splitting an over-long
 // line); true when the cursor row must be drawn now.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/entries.h"
-#include "engine/core/message_line.h"
-#include "engine/display/console_primitives.h"
-#include "engine/display/status_row.h"
-#include "engine/display/window.h"
+#include "engine/loop/entries.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/status_row.h"
+#include "engine/screen/window.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 
@@ -90,16 +90,13 @@ void gotoTextPos(Workspace& w, TextPos t) {
   ensureLineLoaded(w);
   LineCol q = 0;
   for (int seen = 0; seen < k && q < kLineUsable; ++q)
-    if (w.lineBuffer[q] != 0) ++seen;
+    if (w.lineBuffer[q] != kFiller) ++seen;
   w.cursorPtr = q;
   trackColumn(w, w.cursorPtr);
 }
 
 TextPos linePosToTextPos(Workspace& w, LineCol q) {
-  int nuls = 0;
-  for (LineCol i = 0; i < q; ++i)
-    if (w.lineBuffer[i] == 0) ++nuls;
-  return static_cast<TextPos>(w.lineStart + q - nuls);
+  return static_cast<TextPos>(w.lineStart + bytesBefore(w, q));
 }
 
 TextPos cursorTextPos(Workspace& w) {

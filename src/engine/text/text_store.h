@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "engine/core/workspace.h"
+#include "engine/base/workspace.h"
 
 namespace kavrin::engine {
 

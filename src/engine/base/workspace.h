@@ -1,0 +1,244 @@
+// The engine's one memory block. The state record lies at its start and the
+// text area right behind it, at position kTextAreaStart. Every text position
+// is a 16-bit offset from the start of this block; arithmetic on positions is
+// modulo 2^16 as everywhere in the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/base/ascii.h"
+
+namespace kavrin::engine {
+
+// A byte position in the workspace (the text lies at textStart..textEnd).
+using TextPos = uint16_t;
+// A column of the LineBuffer, 0 to 249 (one byte per screen column).
+using LineCol = int;
+// An in-line copy of a block mark: a LineBuffer column, or one of the two
+// sentinels for a mark that lies before or after the current line.
+using LineMark = int16_t;
+inline constexpr LineMark kMarkBeforeLine = -1;
+inline constexpr LineMark kMarkAfterLine = 0x7FFF;
+
+// Row and column of the edit window, counted from its top-left corner.
+using WinRow = uint8_t;
+using WinCol = uint8_t;
+
+inline constexpr uint16_t kTextAreaStart = 1123;
+inline constexpr int kLineBufferSize = 250;
+inline constexpr int kLineUsable = 248;
+
+// ModeFlags bits (the low byte of modeFlags).
+namespace mode {
+inline constexpr uint16_t kInsert = 0x01;
+inline constexpr uint16_t kAutoIndent = 0x02;
+inline constexpr uint16_t kTabMode = 0x08;
+inline constexpr uint16_t kBlockShown = 0x10;
+inline constexpr uint16_t kResume = 0x20;
+inline constexpr uint16_t kFirstErrorAtStart = 0x40;
+}  // namespace mode
+
+// lineFlags bits.
+namespace lineflag {
+inline constexpr uint8_t kHoldMessage = 0x01;
+inline constexpr uint8_t kLoaded = 0x02;
+// The LineBuffer holds only the first part of an over-long line that could
+// not be split for lack of room; it is shown but never stored.
+inline constexpr uint8_t kTruncated = 0x04;
+// A message or prompt ran past the message row onto the text rows, which
+// must be drawn again once the message is gone.
+inline constexpr uint8_t kMessageWrapped = 0x08;
+// Set whenever storing a line changed the text; cleared by whoever asks.
+inline constexpr uint8_t kStoreChanged = 0x10;
+}  // namespace lineflag
+
+// The four attribute bytes of a colour set, used by index.
+struct ColourSet {
+  uint8_t normalAttr;   // 0: text
+  uint8_t statusAttr;   // 1: status row, prompts, control characters
+  uint8_t blockAttr;    // 2: the marked block
+  uint8_t messageAttr;  // 3: messages
+};
+enum AttrIndex : uint8_t { kNormal = 0, kStatus = 1, kBlock = 2, kMessage = 3 };
+
+// The output window and video request that the caller copies in at set-up.
+// Nineteen bytes, all single bytes, in this order.
+struct ScreenParams {
+  uint8_t reserved;
+  uint8_t outLeft, outTop, outRight, outBottom;
+  uint8_t requestedVideoMode;
+  uint8_t snowCheck;
+  ColourSet monoSet, bwSet, colourSet;
+};
+static_assert(sizeof(ScreenParams) == 19);
+
+struct SetupParams {
+  uint8_t reserved[3];  // 4, 0, 41h: not read by the engine
+  uint8_t delayFactor;  // calibration of the busy-wait delay unit
+  ScreenParams* screenParams;
+  const uint8_t* installArea;  // filled in by EngineInit
+  const char* defaultExt;      // default file-name extension, with its dot
+};
+
+struct Workspace;
+
+// Gives the text for an error number of the caller's ErrorList.
+using ErrorTextSource = const char* (*)(uint16_t errorNumber);
+// Keyboard notification: (1 when the lock keys changed, else other; lock bits).
+using KeyboardHook = void (*)(uint16_t changed, uint16_t lockBits);
+
+// The record carried in and out of the workspace around every engine call.
+// Between calls the caller owns it; the four text positions marked "rebased"
+// are then offsets from the first text byte, inside the engine workspace
+// positions. References have this platform's width.
+struct EngineParams {
+  uint8_t winLeft, winTop, winRight, winBottom;  // edit window, 0-based, inclusive
+  uint8_t* workspaceBase;                        // the 16-byte aligned workspace
+  uint16_t workspaceSize;
+  uint16_t modeFlags;
+  char* fileName;        // NUL-terminated full name of the edited file
+  uint8_t* pendingKeys;  // 256-byte NUL-terminated key queue
+  uint8_t* errorList;    // the caller's ErrorList; null means no list
+  ErrorTextSource errorTextSource;
+  KeyboardHook keyboardHook;  // the engine's trampoline, or null
+  uint16_t textStart;         // position of the first text byte
+  uint8_t* textBase;          // the workspace; textBase + textStart is the text
+  uint16_t spaceEnd;          // rebased: last position the text end may reach
+  SetupParams* setupParams;
+  const uint8_t* exitKeys;  // the caller's ExitKeyTable
+  uint16_t textEnd;         // rebased
+  uint16_t cursorOffset;    // the cursor as an offset from the text start
+  uint16_t blockBegin;      // rebased
+  uint16_t blockEnd;        // rebased
+  uint16_t modified;        // bit 0: the text was changed
+};
+
+// A stored answer of a prompt: capacity, length, the characters (the bytes
+// after the answer keep the template) and room for the NUL.
+template <int Capacity>
+struct PromptString {
+  uint8_t capacity;
+  uint8_t length;
+  uint8_t chars[Capacity + 1];
+};
+// Prompt records are handled through a view of this shape.
+struct PromptRecord {
+  uint8_t capacity;
+  uint8_t length;
+  uint8_t chars[1];  // capacity + 1 bytes in truth
+};
+
+using PollKeyFn = bool (*)(Workspace&);
+using ReadKeyFn = uint8_t (*)(Workspace&);
+using WriteCharFn = void (*)(Workspace&, uint8_t);
+
+// The state record, in the order of the workspace. Everything the engine
+// knows lives here or in the text behind it; between engine calls only
+// EngineParams travels, the rest waits here for the next call.
+struct Workspace {
+  EngineParams params;
+  SetupParams setup;
+  ScreenParams screen;
+  void* callerContext;
+
+  TextPos searchRangeEnd;
+  TextPos searchRangeStart;
+  LineCol tabOrigin;
+  TextPos topLine;
+  TextPos shownLineStart;
+  LineCol drawLimit;
+  TextPos searchPos;
+  uint16_t searchCount;
+  uint8_t scrollCol;
+  uint8_t lineMarkFlags;
+  WinRow cursorRow;
+  WinCol cursorCol;
+  uint8_t drawingLineBuffer;
+  uint8_t searchFlags;
+  uint8_t lineStepMove;
+  uint8_t echoWidth;
+  uint8_t statusValid;
+  uint8_t shownColumn;
+  uint8_t lineFlags;
+  uint8_t lineTextLen;
+  uint8_t redrawFrom;
+  uint8_t screenOutput;
+  uint8_t redrawCursorRow;
+  LineMark lineBlockBegin;
+  LineMark lineBlockEnd;
+  TextPos lineStart;
+  LineCol cursorPtr;
+  TextPos cmdLineStart;
+  LineCol cmdCursorPtr;
+  TextPos prevCmdLineStart;
+  LineCol prevCmdCursorPtr;
+  uint8_t keySeqLen;
+  uint8_t keySeq[3];
+  PromptString<30> findString;
+  PromptString<30> replaceString;
+  PromptString<10> optionString;
+  PromptString<64> blockFileName;
+  TextPos blockInsertPos;
+  uint16_t blockLenNeg;
+  const uint8_t* delimiterSet;
+  TextPos readGapEnd;
+  uint8_t wordPastEnd;
+  uint16_t roomMoveCount;
+  uint8_t promptFresh;
+  uint16_t savedOutWindow[2];  // (left, top) and (right, bottom), low byte first
+  uint8_t lineBuffer[kLineBufferSize];
+  uint8_t lineBufferGuard[2];  // always CR LF
+  uint8_t winCols;             // index of the window's last column
+  uint8_t winRows;             // index of the window's last row
+  char pathBuffer[64];
+  TextPos placeMarkers[4];
+  uint8_t rowCells[160];  // 80 cells of character, attribute
+  uint16_t screenBase;
+  uint16_t windowOrigin;
+  uint8_t rowStride;
+  uint8_t retraceWait;
+  uint8_t drawRow;
+  ColourSet activeColourSet;
+  uint8_t outLeft, outTop;
+  uint8_t videoMode;
+  uint8_t currentAttr;
+  uint8_t outRight, outBottom;
+  PollKeyFn pollKeyRoutine;
+  ReadKeyFn readKeyRoutine;
+  WriteCharFn writeCharRoutine;
+  uint8_t pendingScanCode;
+  uint8_t currentAttrIndex;
+  uint8_t lockKeyState;
+  char numberText[8];
+
+  // The workspace's bytes, the text area included.
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
+  uint8_t& at(TextPos p) { return bytes()[p]; }
+
+  // Convenience views of EngineParams fields used all over the engine.
+  TextPos& textEnd() { return params.textEnd; }
+  TextPos textStart() const { return params.textStart; }
+  TextPos spaceEnd() const { return params.spaceEnd; }
+  TextPos& blockBegin() { return params.blockBegin; }
+  TextPos& blockEnd() { return params.blockEnd; }
+  uint16_t& modeFlags() { return params.modeFlags; }
+  bool insertMode() const { return params.modeFlags & mode::kInsert; }
+  bool blockShown() const { return params.modeFlags & mode::kBlockShown; }
+  const ColourSet& colours() const { return activeColourSet; }
+};
+
+static_assert(std::is_trivially_copyable_v<Workspace>);
+static_assert(sizeof(Workspace) <= kTextAreaStart,
+              "the state record must fit before the text area");
+
+// Thrown to abandon the running command: caught only at the top of the
+// command loop.
+struct AbandonCommand {};
+// Thrown to leave the run with an exit code: caught only by the run entry.
+struct LeaveRun {
+  int16_t exitCode;
+};
+
+}  // namespace kavrin::engine

@@ -1,0 +1,433 @@
+#include "engine/commands/find_replace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "engine/loop/command_loop.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
+#include "engine/screen/prompt_input.h"
+#include "engine/screen/window.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/text_store.h"
+#include "platform/pc_console.h"
+
+namespace kavrin::engine {
+
+// Sound codes follow the Soundex letter groups, with the letters it drops
+// (vowels, H, W, Y) coded 0: B F P V 1; C G J K Q S X Z 2; D T 3; L 4; M N 5;
+// R 6. Digits are 7, blanks and punctuation 8, control bytes and bytes from
+// 80h up 9.
+// clang-format off
+const uint8_t CharClassTable[256] = {
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 00
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 08
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 10
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 18
+    0x88, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,  // 20
+    0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,  // 28
+    0x47, 0x47, 0x47, 0x47, 0x47, 0x47, 0x47, 0x47,  // 30
+    0x47, 0x47, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,  // 38
+    0x08, 0x30, 0x31, 0x32, 0x33, 0x30, 0x31, 0x32,  // 40
+    0x30, 0x30, 0x32, 0x32, 0x34, 0x35, 0x35, 0x30,  // 48
+    0x31, 0x30, 0x36, 0x32, 0x33, 0x30, 0x31, 0x30,  // 50
+    0x32, 0x30, 0x32, 0x08, 0x08, 0x08, 0x08, 0x08,  // 58
+    0x08, 0x10, 0x11, 0x12, 0x13, 0x10, 0x11, 0x12,  // 60
+    0x10, 0x10, 0x12, 0x12, 0x14, 0x15, 0x15, 0x10,  // 68
+    0x11, 0x10, 0x16, 0x12, 0x13, 0x10, 0x11, 0x10,  // 70
+    0x12, 0x10, 0x12, 0x08, 0x08, 0x08, 0x08, 0x08,  // 78
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 80
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 88
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 90
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // 98
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // A0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // A8
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // B0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // B8
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // C0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // C8
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // D0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // D8
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // E0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // E8
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // F0
+    0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,  // F8
+};
+// clang-format on
+
+namespace {
+
+constexpr uint8_t kCaseBit = 0x20;
+constexpr uint8_t kLetterClass = 0x10;
+constexpr uint8_t kLetterOrDigitClass = 0x50;
+constexpr uint8_t kSoundMask = 0x0F;
+constexpr uint8_t kYesControl = 0x19;  // ^Y answers yes like Y
+// The replace question's text with Y and N highlighted (bit 7 set).
+constexpr const char* kReplaceQuestion = "Replace (\xD9/\xCE): ";
+// Column just after the question, where the cursor blinks in turn with the
+// text cursor.
+constexpr int kQuestionEndCol = 15;
+constexpr int kBlinkUnits = 100;
+constexpr int kWaitsPerBlink = 4;
+// The longest the blinking wait goes without looking for a key.
+constexpr int kDelaySliceMs = 50;
+
+uint8_t soundCode(uint8_t b) {
+  return CharClassTable[b] & kSoundMask;
+}
+bool isLetter(uint8_t b) {
+  return CharClassTable[b] & kLetterClass;
+}
+bool isLetterOrDigit(uint8_t b) {
+  return CharClassTable[b] & kLetterOrDigitClass;
+}
+
+// A text byte t matches pattern byte p regardless of case: equal, or the same
+// letter in the other case. Bytes that are no letters must be equal.
+bool sameIgnoringCase(uint8_t t, uint8_t p) {
+  return t == p || ((t ^ p) == kCaseBit && isLetter(p));
+}
+
+// An occurrence found by the scan: the text from start up to end, and the
+// position the scan gives (its end forward, its start backwards).
+struct Occurrence {
+  TextPos start;
+  TextPos end;
+  TextPos pos;
+};
+
+// Compares the pattern with the text at candidate c and gives the end of the
+// occurrence there, or nothing. Every comparison stays below hi, the range's
+// end, in both directions: the final CR, and whatever lies behind it, never
+// takes part.
+class Matcher {
+ public:
+  explicit Matcher(Workspace& w)
+      : text_(w.bytes()),
+        pattern_(w.findString.chars),
+        n_(w.findString.length),
+        lo_(w.searchRangeStart),
+        hi_(w.searchRangeEnd),
+        flags_(w.searchFlags) {}
+
+  std::optional<int> at(int c) const {
+    // The cheap filter: only a candidate whose first byte equals the
+    // pattern's, bit 20h aside, is compared in full.
+    if (((text_[c] ^ pattern_[0]) & ~kCaseBit) != 0) return std::nullopt;
+    std::optional<int> e;
+    if (flags_ & search::kSoundsLike) {
+      e = soundAlike(c);
+    } else if (flags_ & search::kIgnoreCase) {
+      e = ignoringCase(c);
+    } else {
+      e = exact(c);
+    }
+    if (e && (flags_ & (search::kWholeWords | search::kSoundsLike)) && !wholeWord(c, *e))
+      return std::nullopt;
+    return e;
+  }
+
+ private:
+  std::optional<int> exact(int c) const {
+    if (c + n_ > hi_) return std::nullopt;
+    if (std::memcmp(text_ + c, pattern_, static_cast<size_t>(n_)) != 0) return std::nullopt;
+    return c + n_;
+  }
+
+  std::optional<int> ignoringCase(int c) const {
+    if (c + n_ > hi_) return std::nullopt;
+    for (int i = 0; i < n_; ++i)
+      if (!sameIgnoringCase(text_[c + i], pattern_[i])) return std::nullopt;
+    return c + n_;
+  }
+
+  // After the first letter, bytes of code 0 and repeats of the code matched
+  // last are passed over on both sides; the other codes must correspond one
+  // for one. The occurrence runs on to the first text byte that is not passed
+  // over once the pattern is used up, or to the range's end.
+  std::optional<int> soundAlike(int c) const {
+    if (!sameIgnoringCase(text_[c], pattern_[0])) return std::nullopt;
+    uint8_t prev = 0;
+    int i = 1;
+    int t = c + 1;
+    for (;;) {
+      uint8_t target = 0;  // 0: the pattern is used up
+      while (i < n_ && target == 0) {
+        uint8_t code = soundCode(pattern_[i++]);
+        if (code != prev) target = code;
+      }
+      while (t < hi_ && (soundCode(text_[t]) == 0 || soundCode(text_[t]) == prev)) ++t;
+      if (target == 0) return t;
+      if (t >= hi_ || soundCode(text_[t]) != target) return std::nullopt;
+      prev = target;
+      ++t;
+    }
+  }
+
+  // No letter or digit may touch the occurrence inside the range.
+  bool wholeWord(int c, int e) const {
+    if (e < hi_ && isLetterOrDigit(text_[e])) return false;
+    if (c - 1 >= lo_ && isLetterOrDigit(text_[c - 1])) return false;
+    return true;
+  }
+
+  const uint8_t* text_;
+  const uint8_t* pattern_;
+  int n_;
+  int lo_;
+  int hi_;
+  uint8_t flags_;
+};
+
+// Scans for findString from searchPos within the range. On success searchPos
+// is the occurrence's start. An empty pattern occurs nowhere: it would be
+// found at the start again and again.
+std::optional<Occurrence> searchText(Workspace& w) {
+  if (w.findString.length == 0) return std::nullopt;
+  Matcher match(w);
+  int s = w.searchPos;
+  int lo = w.searchRangeStart;
+  int hi = w.searchRangeEnd;
+  if (!(w.searchFlags & search::kBackwards)) {
+    for (int c = s; c < hi; ++c) {
+      if (auto e = match.at(c)) {
+        w.searchPos = static_cast<TextPos>(c);
+        return Occurrence{static_cast<TextPos>(c), static_cast<TextPos>(*e),
+                          static_cast<TextPos>(*e)};
+      }
+    }
+  } else {
+    for (int c = std::min(s, hi) - 1; c >= lo; --c) {
+      if (auto e = match.at(c)) {
+        w.searchPos = static_cast<TextPos>(c);
+        return Occurrence{static_cast<TextPos>(c), static_cast<TextPos>(*e),
+                          static_cast<TextPos>(c)};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Loading or storing the current line can change the text around positions
+// the search holds: a line too long for the LineBuffer is split as it loads
+// (a CR LF goes in behind the part that fits), and storing a line drops its
+// trailing blanks and NULs and gives a bare LF its CR. These two do the step
+// and move a held position as the text moved; they tell whether it changed.
+template <typename Step>
+bool loadKeeping(Workspace& w, TextPos& p, Step step) {
+  TextPos before = w.textEnd();
+  step();
+  int d = w.textEnd() - before;
+  if (d == 0) return false;
+  int split = w.lineStart + w.lineTextLen - 1;  // the first part's new CR
+  if (p > split) p = static_cast<TextPos>(p + d);
+  return true;
+}
+
+bool storeKeeping(Workspace& w, TextPos& p) {
+  TextPos before = w.textEnd();
+  int oldEnd = w.lineStart + w.lineTextLen;  // just past the stored part
+  storeLine(w);
+  int d = w.textEnd() - before;
+  if (d == 0) return false;
+  if (p >= oldEnd) {
+    p = static_cast<TextPos>(p + d);
+  } else if (d < 0 && p > oldEnd + d - 1) {
+    p = static_cast<TextPos>(oldEnd + d - 1);  // on the line's new CR
+  }
+  return true;
+}
+
+// Waits up to n delay units, less when a key comes. A unit is a millisecond
+// of the console's clock. (The delay factor of the set-up parameters once
+// calibrated a busy loop to the processor; a timed wait needs no calibration,
+// so it is not read.) The wait sleeps in slices and looks for a key, the
+// caller's queue included, before each one.
+void delayUnits(Workspace& w, int n) {
+  while (n > 0) {
+    if (keyAvailable(w)) return;
+    int slice = std::min(n, kDelaySliceMs);
+    platform::console().waitForKeystroke(slice);
+    n -= slice;
+  }
+}
+
+// Up to four blink waits; true as soon as a key is waiting.
+bool blinkWaits(Workspace& w) {
+  for (int i = 0; i < kWaitsPerBlink; ++i) {
+    if (keyAvailable(w)) return true;
+    delayUnits(w, kBlinkUnits);
+  }
+  return false;
+}
+
+// The replace question. The hardware cursor alternates between the text
+// cursor behind the occurrence and the end of the question until a key is
+// waiting; typed-ahead keys answer at once. ^U abandons the command.
+bool askReplace(Workspace& w) {
+  clearMessageLine(w);
+  writeHighlighted(w, kReplaceQuestion);
+  for (;;) {
+    placeTextCursor(w);
+    if (blinkWaits(w)) break;
+    placeCursor(w, kQuestionEndCol, 0);
+    if (blinkWaits(w)) break;
+  }
+  uint8_t k = getKey(w);
+  if (k == 0) readKey(w);  // an extended key: its scan code is no answer of its own
+  checkInterrupt(w, k);
+  k = upper(k);
+  return k == 'Y' || k == kYesControl;
+}
+
+// Offers the occurrence (unless option N) and replaces it. Gives where the
+// search goes on: behind the replacement forward, at the occurrence's start
+// backwards. Gives nothing when showing the occurrence changed the text (its
+// line was split or trimmed): scanStart has been moved with the text and the
+// caller scans again.
+std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& scanStart) {
+  bool noConfirm = w.searchFlags & search::kNoConfirm;
+  // While typed-ahead keys wait, a run without questions leaves the cursor
+  // and the screen alone.
+  if (!(noConfirm && keyAvailable(w))) {
+    bool changed = loadKeeping(w, scanStart, [&] { gotoTextPos(w, o.pos); });
+    changed |= storeKeeping(w, scanStart);
+    if (changed) return std::nullopt;
+    refreshWindow(w);
+    if (!noConfirm && !askReplace(w)) return o.pos;
+  }
+  setModified(w);
+  storeLine(w);
+  int replacementLength = w.replaceString.length;
+  // The whole occurrence is replaced: with option S it can be longer or
+  // shorter than the pattern.
+  int d = (o.end - o.start) - replacementLength;
+  if (d != 0) resizeText(w, o.start, -d);
+  std::memcpy(&w.at(o.start), w.replaceString.chars, static_cast<size_t>(replacementLength));
+  markAllRows(w);
+  // An occurrence that held a line break may leave these inside a line.
+  w.lineStart = lineStartOf(w, w.lineStart);
+  w.topLine = lineStartOf(w, w.topLine);
+  TextPos next = (w.searchFlags & search::kBackwards)
+                     ? o.start
+                     : static_cast<TextPos>(o.start + replacementLength);
+  if (!keyAvailable(w)) loadKeeping(w, next, [&] { ensureLineLoaded(w); });
+  return next;
+}
+
+// Reads the option letters and the count on top of the flags already set.
+void applyOptions(Workspace& w) {
+  for (int i = 0; i < w.optionString.length; ++i) {
+    uint8_t c = w.optionString.chars[i];
+    if (c >= '0' && c <= '9') {
+      w.searchCount = static_cast<uint16_t>(w.searchCount * 10 + (c - '0'));
+      continue;
+    }
+    switch (upper(c)) {
+      case 'W':
+        w.searchFlags |= search::kWholeWords;
+        break;
+      case 'N':
+        w.searchFlags |= search::kNoConfirm;
+        break;
+      case 'U':
+        w.searchFlags |= search::kIgnoreCase;
+        break;
+      case 'G':
+        w.searchFlags |= search::kGlobal;
+        break;
+      case 'B':
+        w.searchFlags |= search::kBackwards;
+        break;
+      case 'S':
+        w.searchFlags |= search::kSoundsLike;
+        break;
+      case 'L':
+        w.searchFlags = static_cast<uint8_t>((w.searchFlags | search::kLocal) & ~search::kGlobal);
+        // Marks handed in by a caller are held inside the text.
+        w.searchRangeStart = clampToText(w, w.blockBegin());
+        w.searchRangeEnd = clampToText(w, w.blockEnd());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void searchLoop(Workspace& w) {
+  storeLine(w);
+  w.searchPos = cursorTextPos(w);
+  w.searchCount = 0;
+  w.searchRangeStart = w.textStart();
+  w.searchRangeEnd = static_cast<TextPos>(w.textEnd() - 1);
+  applyOptions(w);
+  if (w.searchCount <= 1) w.searchCount = 1;
+  bool everyOne = w.searchFlags & (search::kGlobal | search::kLocal);
+  bool backwards = w.searchFlags & search::kBackwards;
+  TextPos pos = everyOne ? (backwards ? w.searchRangeEnd : w.searchRangeStart) : w.searchPos;
+  for (;;) {
+    // The scan reads the text itself, so the current line goes back first.
+    storeKeeping(w, pos);
+    w.searchPos = pos;
+    std::optional<Occurrence> o = searchText(w);
+    if (!o) break;
+    if (w.searchFlags & search::kReplaceMode) {
+      std::optional<TextPos> next = replaceMatch(w, *o, pos);
+      if (!next) continue;
+      pos = *next;
+    } else {
+      pos = o->pos;
+    }
+    if (everyOne) continue;
+    if (--w.searchCount == 0) {
+      storeKeeping(w, pos);
+      gotoTextPos(w, pos);
+      return;
+    }
+  }
+  gotoTextPos(w, clampToText(w, w.searchPos));
+  if (everyOne) return;
+  openMessageLine(w);
+  printMessageText(w, "Search string not found");
+  waitEsc(w);
+}
+
+// The prompts of Find and FindReplace; the cursor then waits at the message
+// line's end while the search runs.
+void askSearch(Workspace& w, bool replace) {
+  openMessageLine(w);
+  printStatusText(w, "Find");
+  promptInput(w, w.findString);
+  if (replace) {
+    clearMessageLine(w);
+    printStatusText(w, "Replace with");
+    promptInput(w, w.replaceString);
+  }
+  clearMessageLine(w);
+  printStatusText(w, "Options");
+  promptInput(w, w.optionString);
+  placeCursor(w, w.winCols, 0);
+}
+
+}  // namespace
+
+void Find(Workspace& w) {
+  askSearch(w, false);
+  w.searchFlags = 0;
+  searchLoop(w);
+}
+
+void FindReplace(Workspace& w) {
+  askSearch(w, true);
+  w.searchFlags = search::kReplaceMode;
+  searchLoop(w);
+}
+
+// Repeats the last search with its text, replacement, options and mode.
+void RepeatFind(Workspace& w) {
+  echoPendingKeys(w);
+  searchLoop(w);
+}
+
+}  // namespace kavrin::engine

@@ -1,0 +1,145 @@
+#include "engine/loop/entries.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/installation_area.h"
+#include "engine/commands/error_list.h"
+#include "engine/loop/command_loop.h"
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/status_row.h"
+#include "engine/screen/window.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/text_store.h"
+
+namespace kavrin::engine {
+
+namespace {
+
+template <int N>
+void initPrompt(PromptString<N>& s) {
+  std::memset(&s, 0, sizeof s);
+  s.capacity = N;
+}
+
+}  // namespace
+
+void engineInit(Workspace& w) {
+  w.params.setupParams->installArea = installationArea.data();
+  w.setup = *w.params.setupParams;
+  w.screen = *w.setup.screenParams;
+  w.params.textStart = kTextAreaStart;
+  w.params.textBase = w.bytes();
+  // The line feed that a run appends lies one past the text end; keep it and
+  // the positions after it below 65,536, so that no position ever wraps.
+  w.params.spaceEnd = static_cast<uint16_t>(std::min(w.params.workspaceSize - 1, 0xFFFD));
+
+  videoSetup(w);
+
+  w.searchRangeEnd = w.searchRangeStart = 0;
+  w.tabOrigin = 0;
+  w.topLine = w.shownLineStart = 0;
+  w.drawLimit = 0;
+  w.searchPos = w.searchCount = 0;
+  w.scrollCol = w.lineMarkFlags = 0;
+  w.cursorRow = w.cursorCol = 0;
+  w.drawingLineBuffer = w.searchFlags = w.lineStepMove = 0;
+  w.echoWidth = w.statusValid = w.shownColumn = w.lineFlags = 0;
+  w.lineTextLen = 1;
+  w.redrawFrom = 1;
+  w.screenOutput = 0xFF;
+  w.redrawCursorRow = 0xFF;
+  w.lineBlockBegin = w.lineBlockEnd = kMarkBeforeLine;
+  w.lineStart = w.cmdLineStart = w.prevCmdLineStart = kTextAreaStart;
+  w.cursorPtr = w.cmdCursorPtr = w.prevCmdCursorPtr = 0;
+  std::memset(w.keySeq, 0, sizeof w.keySeq);
+  initPrompt(w.findString);
+  initPrompt(w.replaceString);
+  initPrompt(w.optionString);
+  initPrompt(w.blockFileName);
+  w.delimiterSet = delimiterTable();
+  std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
+  w.lineBufferGuard[0] = kCR;
+  w.lineBufferGuard[1] = kLF;
+  std::memset(w.placeMarkers, 0, sizeof w.placeMarkers);
+  chooseScreenGeometry(w);
+}
+
+void engineReset(Workspace& w) {
+  w.params.modified = 0;
+  TextPos start = w.textStart();
+  w.blockBegin() = w.blockEnd() = start;
+  for (TextPos& m : w.placeMarkers) m = start;
+  w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
+  w.topLine = start;
+  w.lineFlags = 0;
+}
+
+int16_t engineRun(Workspace& w) {
+  try {
+    uint16_t offset = w.params.cursorOffset;
+    w.at(w.textEnd()) = kCR;
+    w.at(static_cast<TextPos>(w.textEnd() + 1)) = kLF;
+    w.textEnd() = static_cast<TextPos>(w.textEnd() + 1);
+    w.delimiterSet = delimiterTable();
+    if (!(w.modeFlags() & mode::kResume)) {
+      try {
+        w.statusValid = 0;
+        w.redrawFrom = 1;
+        installEditWindow(w);
+        gotoTextPos(w, static_cast<TextPos>(w.textStart() + offset));
+        if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
+      } catch (const AbandonCommand&) {
+        // The first error's message was confirmed: start editing.
+      }
+    }
+    commandLoop(w);
+  } catch (const LeaveRun& left) {
+    return left.exitCode;
+  }
+}
+
+void leave(Workspace& w, int16_t exitCode) {
+  // An exit key may end the run inside a prompt, which draws nothing.
+  w.screenOutput = 0xFF;
+  refreshWindowAll(w);
+  updateStatus(w);
+  storeLine(w);
+  restoreOutputWindow(w);
+  setCursor(w, 0, w.outBottom - w.outTop);
+  selectAttr(w, kNormal);
+  w.textEnd() = static_cast<TextPos>(w.textEnd() - 1);
+  w.at(w.textEnd()) = kEndOfFile;
+  // The cursor's offset, stopping at the end of its line's content so that a
+  // later run comes back to the same line.
+  LineCol upTo = std::min<LineCol>(w.cursorPtr, lastNonBlank(w) + 1);
+  int bytes = 0;
+  for (LineCol q = 0; q < upTo; ++q)
+    if (w.lineBuffer[q] != 0) ++bytes;
+  w.params.cursorOffset = static_cast<uint16_t>(w.lineStart - w.textStart() + bytes);
+  throw LeaveRun{exitCode};
+}
+
+void abandonCommand() {
+  throw AbandonCommand{};
+}
+
+void Quit(Workspace& w) {
+  leave(w, -1);
+}
+
+uint16_t runEntry(Workspace& w, EngineEntry entry) {
+  switch (entry) {
+    case EngineEntry::Init:
+      engineInit(w);
+      return 0;
+    case EngineEntry::Reset:
+      engineReset(w);
+      return 0;
+    case EngineEntry::Run:
+      return static_cast<uint16_t>(engineRun(w));
+  }
+  return 0;
+}
+
+}  // namespace kavrin::engine

@@ -1,0 +1,266 @@
+#include "engine/screen/console_primitives.h"
+
+#include <algorithm>
+
+#include "platform/pc_console.h"
+
+namespace kavrin::engine {
+
+namespace {
+
+constexpr uint8_t kNoScanCode = 0xFF;
+constexpr uint8_t kLockBits = platform::kScrollLock | platform::kNumLock | platform::kCapsLock;
+// How long the read waits for a key between two polls while a keyboard hook
+// wants to hear about the lock keys.
+constexpr int kHookPollMs = 50;
+
+platform::PcScreen& screen() {
+  return platform::console().screen();
+}
+
+uint8_t attrOf(const ColourSet& set, AttrIndex index) {
+  switch (index) {
+    case kNormal:
+      return set.normalAttr;
+    case kStatus:
+      return set.statusAttr;
+    case kBlock:
+      return set.blockAttr;
+    case kMessage:
+      return set.messageAttr;
+  }
+  return set.normalAttr;
+}
+
+// The output window's choice for each video mode: the mode actually used,
+// its last column and its colour set.
+struct ModeChoice {
+  uint8_t mode;
+  uint8_t right;
+  const ColourSet ScreenParams::*set;
+};
+
+ModeChoice chooseMode(uint8_t mode) {
+  switch (mode) {
+    case 7:
+      return {7, 79, &ScreenParams::monoSet};
+    case 2:
+      return {2, 79, &ScreenParams::bwSet};
+    case 3:
+      return {3, 79, &ScreenParams::colourSet};
+    case 1:
+      return {1, 39, &ScreenParams::colourSet};
+    case 0:
+      return {0, 39, &ScreenParams::bwSet};
+    default:
+      return {3, 79, &ScreenParams::colourSet};  // graphics and unknown modes
+  }
+}
+
+// Moves the whole output window up one line, the new bottom line blank.
+void scrollOutputUp(Workspace& w) {
+  screen().scrollUp(w.outLeft, w.outTop, w.outRight, w.outBottom, w.currentAttr);
+}
+
+// Blanks one screen row across the output window.
+void clearOutputRow(Workspace& w, int row) {
+  screen().scrollUp(w.outLeft, row, w.outRight, row, w.currentAttr);
+}
+
+}  // namespace
+
+void videoSetup(Workspace& w) {
+  w.pollKeyRoutine = consolePollKey;
+  w.readKeyRoutine = consoleReadKey;
+  w.writeCharRoutine = consoleWriteChar;
+  w.pendingScanCode = kNoScanCode;
+  w.lockKeyState = 0xFF;
+
+  uint8_t current = screen().videoMode();
+  uint8_t wanted = w.screen.requestedVideoMode == 0xFF ? current : w.screen.requestedVideoMode;
+  ModeChoice choice = chooseMode(wanted);
+
+  w.outLeft = 0;
+  w.outTop = 0;
+  w.outBottom = static_cast<uint8_t>(w.screen.outBottom - 1);
+  w.outRight = choice.right;
+  w.videoMode = choice.mode;
+  w.activeColourSet = w.screen.*choice.set;
+  if (current != w.videoMode) screen().setVideoMode(w.videoMode);
+
+  w.currentAttr = w.activeColourSet.normalAttr;
+  w.currentAttrIndex = kNormal;
+}
+
+void chooseScreenGeometry(Workspace& w) {
+  if (w.videoMode == 7) {
+    w.screenBase = 0xB000;
+    w.rowStride = 160;
+    w.retraceWait = 0;
+  } else {
+    w.screenBase = 0xB800;
+    w.rowStride = (w.videoMode == 0 || w.videoMode == 1) ? 80 : 160;
+    w.retraceWait = w.screen.snowCheck;
+  }
+}
+
+void selectAttr(Workspace& w, AttrIndex index) {
+  if (w.currentAttrIndex == index) return;
+  w.currentAttrIndex = index;
+  w.currentAttr = attrOf(w.activeColourSet, index);
+}
+
+void setCursor(Workspace& w, int col, int row) {
+  screen().setCursor(w.outLeft + col, w.outTop + row);
+}
+
+void placeCursor(Workspace& w, int col, int row) {
+  if (!w.screenOutput) return;
+  w.drawRow = static_cast<uint8_t>(row);
+  setCursor(w, col, row);
+}
+
+void getCursor(Workspace& w, int& col, int& row) {
+  col = screen().cursorCol();
+  row = screen().cursorRow();
+}
+
+void writeChar(Workspace& w, uint8_t c) {
+  w.writeCharRoutine(w, c);
+}
+
+void putChar(Workspace& w, uint8_t c) {
+  if (w.screenOutput) writeChar(w, c);
+}
+
+void printStatusText(Workspace& w, const char* text) {
+  selectAttr(w, kStatus);
+  while (*text) writeChar(w, static_cast<uint8_t>(*text++));
+}
+
+void printStatusTextAt(Workspace& w, int col, int row, const char* text) {
+  placeCursor(w, col, row);
+  printStatusText(w, text);
+}
+
+void printMessageText(Workspace& w, const char* text) {
+  selectAttr(w, kMessage);
+  while (*text) writeChar(w, static_cast<uint8_t>(*text++));
+}
+
+void deleteScreenLine(Workspace& w) {
+  int col, row;
+  getCursor(w, col, row);
+  if (row >= w.outBottom) {
+    clearOutputRow(w, row);
+  } else {
+    screen().scrollUp(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
+  }
+}
+
+void insertScreenLine(Workspace& w) {
+  int col, row;
+  getCursor(w, col, row);
+  if (row >= w.outBottom) {
+    clearOutputRow(w, row);
+  } else {
+    screen().scrollDown(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
+  }
+}
+
+void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int count) {
+  // The emulated screen has no snow, so the retrace wait is not needed: the
+  // run goes in at once whatever retraceWait says.
+  platform::Cell run[80];
+  while (count > 0) {
+    int n = std::min(count, 80);
+    for (int i = 0; i < n; ++i) run[i] = platform::Cell{cells[2 * i], cells[2 * i + 1]};
+    screen().writeCells(byteOffset, run, n);
+    cells += 2 * n;
+    byteOffset = static_cast<uint16_t>(byteOffset + 2 * n);
+    count -= n;
+  }
+}
+
+void beep(Workspace& w) {
+  writeChar(w, kBell);
+}
+
+bool pollKey(Workspace& w) {
+  return w.pollKeyRoutine(w);
+}
+
+uint8_t readKey(Workspace& w) {
+  return w.readKeyRoutine(w);
+}
+
+void consoleWriteChar(Workspace& w, uint8_t c) {
+  if (c == kBell) {
+    platform::console().bell();
+    return;
+  }
+  int col, row;
+  getCursor(w, col, row);
+  bool nextRow = false;
+  switch (c) {
+    case kCR:
+      col = w.outLeft;
+      break;
+    case kLF:
+      nextRow = true;
+      break;
+    case kBackspace:
+      if (col > w.outLeft) --col;
+      break;
+    default:
+      screen().writeCharAttr(c, w.currentAttr);
+      if (++col > w.outRight) {
+        col = w.outLeft;
+        nextRow = true;
+      }
+      break;
+  }
+  if (nextRow) {
+    if (row == w.outTop) w.lineFlags |= lineflag::kMessageWrapped;
+    if (row >= w.outBottom) {
+      row = w.outBottom;
+      scrollOutputUp(w);
+    } else {
+      ++row;
+    }
+  }
+  screen().setCursor(col, row);
+}
+
+bool consolePollKey(Workspace& w) {
+  uint8_t bits = platform::console().lockKeys() & kLockBits;
+  uint16_t changed = 0;
+  if (bits != w.lockKeyState) {
+    w.lockKeyState = bits;
+    changed = 1;
+  }
+  if (w.params.keyboardHook) w.params.keyboardHook(changed, bits);
+  return w.pendingScanCode != kNoScanCode || platform::console().keystrokeWaiting();
+}
+
+uint8_t consoleReadKey(Workspace& w) {
+  if (w.params.keyboardHook) {
+    // Keep the hook hearing about the lock keys while the user is idle, but
+    // wait for the keyboard between polls instead of spinning.
+    while (!consolePollKey(w)) {
+      if (platform::console().waitForKeystroke(kHookPollMs)) break;
+    }
+  }
+  if (w.pendingScanCode != kNoScanCode) {
+    uint8_t scan = w.pendingScanCode;
+    w.pendingScanCode = kNoScanCode;
+    return scan;
+  }
+  platform::Keystroke k = platform::console().readKeystroke();
+  if (k.ascii != 0) return k.ascii;
+  if (k.scan == 0) return kCtrlC;  // Ctrl-Break
+  w.pendingScanCode = k.scan;
+  return 0;
+}
+
+}  // namespace kavrin::engine

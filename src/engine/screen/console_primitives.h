@@ -1,0 +1,48 @@
+// The engine's console primitives: video set-up, attributes, the cursor, the
+// console writer, screen-line scrolling, row copies into screen memory, the
+// bell and the keyboard as a byte stream. They reach the console only through
+// the installed PcConsole, as the engine reached the PC's BIOS.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/workspace.h"
+
+namespace kavrin::engine {
+
+// Chooses the video mode and colour set, sets up the output window.
+void videoSetup(Workspace& w);
+// Screen-memory geometry for the mode: screenBase, rowStride, retraceWait.
+void chooseScreenGeometry(Workspace& w);
+
+void selectAttr(Workspace& w, AttrIndex index);
+// Moves the hardware cursor to a position relative to the output window.
+void setCursor(Workspace& w, int col, int row);
+// setCursor and drawRow, only while screenOutput is on.
+void placeCursor(Workspace& w, int col, int row);
+// The hardware cursor's screen column and row.
+void getCursor(Workspace& w, int& col, int& row);
+// Through writeCharRoutine: writes at the cursor, advances, wraps, scrolls.
+void writeChar(Workspace& w, uint8_t c);
+// writeChar only while screenOutput is on.
+void putChar(Workspace& w, uint8_t c);
+void printStatusText(Workspace& w, const char* text);
+void printStatusTextAt(Workspace& w, int col, int row, const char* text);
+void printMessageText(Workspace& w, const char* text);
+// The output window from the cursor row down moves up (delete) or down
+// (insert) one line; on the bottom row that row is only cleared.
+void deleteScreenLine(Workspace& w);
+void insertScreenLine(Workspace& w);
+// Copies character/attribute cells (2 bytes each) into screen memory.
+void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int count);
+void beep(Workspace& w);
+// Through the routine slots.
+bool pollKey(Workspace& w);
+uint8_t readKey(Workspace& w);
+
+// The default routines for the three slots.
+void consoleWriteChar(Workspace& w, uint8_t c);
+bool consolePollKey(Workspace& w);
+uint8_t consoleReadKey(Workspace& w);
+
+}  // namespace kavrin::engine

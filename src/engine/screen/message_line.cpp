@@ -1,0 +1,119 @@
+#include "engine/screen/message_line.h"
+
+#include <cstring>
+
+#include "engine/screen/console_primitives.h"
+#include "engine/screen/window.h"
+
+namespace kavrin::engine {
+
+namespace {
+
+constexpr int kMaxDigits = 7;
+constexpr uint32_t kMaxNumber = 9'999'999;
+
+// The next key of the keyboard as one unit: the scan code behind an extended
+// key's leading 0 is taken along, so that it can never pass for a letter or
+// for Esc. Gives 0 for an extended key.
+uint8_t readWholeKey(Workspace& w) {
+  uint8_t k = readKey(w);
+  if (k == 0) readKey(w);
+  return k;
+}
+
+}  // namespace
+
+void openMessageLine(Workspace& w) {
+  refreshWindowAll(w);
+  clearMessageLine(w);
+}
+
+void clearMessageLine(Workspace& w) {
+  w.statusValid = 0;
+  placeCursor(w, 0, 0);
+  selectAttr(w, kNormal);
+  blankRow(w);
+  placeCursor(w, 0, 0);
+  selectAttr(w, kStatus);
+}
+
+void writeText(Workspace& w, const char* text) {
+  while (*text) writeChar(w, static_cast<uint8_t>(*text++));
+}
+
+void writeHighlighted(Workspace& w, const char* text) {
+  for (; *text; ++text) {
+    uint8_t c = static_cast<uint8_t>(*text);
+    if (c < 0x80) {
+      selectAttr(w, kStatus);
+      writeChar(w, c);
+    } else {
+      selectAttr(w, kNormal);
+      c &= 0x7F;
+      if (c) writeChar(w, c);
+    }
+  }
+}
+
+void writeZText(Workspace& w, const char* text) {
+  writeText(w, text);
+}
+
+void writeZTextUpper(Workspace& w, const char* text) {
+  while (*text) writeChar(w, upper(static_cast<uint8_t>(*text++)));
+}
+
+void numberToText(Workspace& w, uint32_t v, int width) {
+  // numberText holds seven digits and the NUL: wider fields are cut to seven
+  // places and larger values show as the largest seven-digit number.
+  if (width > kMaxDigits) width = kMaxDigits;
+  if (v > kMaxNumber) v = kMaxNumber;
+  char* out = w.numberText;
+  int n = 0;
+  for (uint32_t place = 1'000'000; place > 0; place /= 10) {
+    int digit = static_cast<int>(v / place);
+    v %= place;
+    if (digit == 0 && n == 0) continue;
+    out[n++] = static_cast<char>('0' + digit);
+  }
+  if (n == 0) out[n++] = '0';
+  out[n] = '\0';
+  if (width > n) {
+    std::memmove(out + (width - n), out, static_cast<size_t>(n) + 1);
+    std::memset(out, ' ', static_cast<size_t>(width - n));
+  }
+}
+
+void writeNumber(Workspace& w, uint16_t v, int width) {
+  numberToText(w, v, width);
+  writeZText(w, w.numberText);
+}
+
+bool askYesNo(Workspace& w) {
+  writeText(w, " (Y/N)? ");
+  for (;;) {
+    uint8_t k = upper(readWholeKey(w));
+    if (k == 'Y' || k == 'N') {
+      writeChar(w, k);
+      return k == 'Y';
+    }
+  }
+}
+
+void waitEsc(Workspace& w) {
+  writeText(w, ". Press <ESC>");
+  while (readWholeKey(w) != kEsc) {
+  }
+}
+
+void showMessageAndWait(Workspace& w, const char* text, bool openFirst) {
+  if (openFirst) {
+    openMessageLine(w);
+  } else {
+    clearMessageLine(w);
+  }
+  printMessageText(w, text);
+  waitEsc(w);
+}
+
+}  // namespace kavrin::engine

@@ -1,0 +1,67 @@
+// The program's arguments: options before the file name, the file name, and
+// the names after it that are not opened.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavrin::frontend {
+
+// The usage line for a run without a file name.
+inline constexpr std::string_view kUsageLine = "Usage: KAVRIN filename.ext";
+
+// What the program is asked to do.
+enum class Action {
+  kEdit,     // edit `fileName`
+  kUsage,    // no file name: the usage line, exit 1
+  kHelp,     // the help text on standard output, exit 0
+  kVersion,  // the version line, exit 0
+  kKeys,     // the key chart, exit 0
+  kError,    // a bad argument: `error`, then the usage line, exit 1
+};
+
+// The line form a save is asked to use; kAsLoaded keeps the file's own.
+enum class SaveForm { kAsLoaded, kLf, kCrLf };
+
+// Where the cursor starts: a line and a column of the text, both counted
+// from 1. Column 1 is the line's start.
+struct StartPlace {
+  unsigned long line = 1;
+  unsigned long column = 1;
+  bool operator==(const StartPlace&) const = default;
+};
+
+// What the options ask of the editing besides the file name.
+struct EditChoices {
+  std::optional<StartPlace> place;  // from +LINE[:COL]; none: the text's start
+  SaveForm form = SaveForm::kAsLoaded;
+};
+
+struct CommandLine {
+  Action action = Action::kUsage;
+  std::string fileName;  // as typed
+  EditChoices choices;
+  std::vector<std::string> notOpened;  // the names after the file name
+  std::string error;                   // with kError: one line, no line end
+  bool showUsage = true;               // with kError: the usage line follows
+};
+
+// Reads the arguments after the program's own name. Options come before the
+// file name: +LINE, +LINE:COL, --lf, --crlf, --keys, -h/--help, -V/--version,
+// and -- to end them. Everything after the file name is a further name. Help,
+// version and the key chart take effect where they stand, so that
+// `kavrin --help anything` always helps. Pure: reads nothing else.
+CommandLine parseCommandLine(std::span<const char* const> args);
+
+// The text of --help, ending in a line end.
+std::string helpText();
+// The text of --version, without a line end: "kavrin " and the version.
+std::string versionLine();
+// The line that names the further names: "kavrin edits one file; not
+// opened: b c".
+std::string notOpenedLine(const std::vector<std::string>& names);
+
+}  // namespace kavrin::frontend

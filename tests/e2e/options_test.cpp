@@ -1,0 +1,132 @@
+// The real program's options: what each prints and gives as its exit code,
+// where +LINE puts the cursor, and the names it does not open.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/screen_texts.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::testing {
+namespace {
+
+const std::string kUsage = "Usage: KAVRIN filename.ext\n";
+// What a run with plain pipes says once it gets as far as the terminal.
+const std::string kNoTerminal = "kavrin: standard input and output are not a terminal\n";
+
+struct PlainCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string out;  // a regular expression for standard output
+  std::string err;  // and for standard error
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Options : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(Options, WriteTheirAnswerAndOpenNothing) {
+  const PlainCase& c = GetParam();
+  TempDir dir;
+  const PlainResult r = runPlain(KAVRIN_BINARY, c.args, dir.path());
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Options,
+    ::testing::Values(
+        PlainCase{"NoArgument", {}, 1, kUsage, ""},
+        PlainCase{"OptionsButNoName", {"--lf", "+3"}, 1, kUsage, ""},
+        PlainCase{"Help", {"--help"}, 0, "Usage: kavrin \\[OPTION\\]([^]*)man kavrin([^]*)\n", ""},
+        PlainCase{"ShortHelp", {"-h", "notes.txt"}, 0, "Usage: kavrin ([^]*)", ""},
+        PlainCase{"Version", {"--version"}, 0, "kavrin [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
+        PlainCase{"ShortVersion", {"-V"}, 0, "kavrin [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
+        PlainCase{"UnknownOption",
+                  {"--bogus", "notes.txt"},
+                  1,
+                  "",
+                  "kavrin: unknown option --bogus\n" + kUsage},
+        PlainCase{
+            "BadPlace",
+            {"+x", "notes.txt"},
+            1,
+            "",
+            "kavrin: not a place in the file: \\+x \\(give \\+LINE or \\+LINE:COL\\)\n" + kUsage},
+        PlainCase{"StandardInput",
+                  {"-"},
+                  1,
+                  "",
+                  "kavrin: cannot edit \"-\" \\(standard input\\)[^\n]*\n"},
+        // Past the options, on to the terminal, which a pipe is not.
+        PlainCase{"FurtherNames",
+                  {"a.txt", "b.txt", "c"},
+                  1,
+                  "",
+                  "kavrin edits one file; not opened: b.txt c\n" + kNoTerminal},
+        PlainCase{"DashDash", {"--", "-notes"}, 1, "", kNoTerminal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionsWriteError, AFullOutputIsAFailure) {
+  TempDir dir;
+  const PlainResult r =
+      runPlain("/bin/sh", {"-c", std::string(KAVRIN_BINARY) + " --help >/dev/full"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "kavrin: cannot write to standard output\n");
+}
+
+struct PlaceCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string status;  // on the status row
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(StartPlace, PutsTheCursorThere) {
+  TempDir dir;
+  dir.write("notes.txt", "one\r\ntwo\r\n\tthree\r\nfour\r\n");
+  dir.write("-notes", "dash\r\n");
+  PtySession s({.program = KAVRIN_BINARY, .args = GetParam().args, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  EXPECT_TRUE(s.waitUntil([&] { return s.row(1).find(GetParam().status) != std::string::npos; }))
+      << s.dump();
+  s.sendKeys("^K^D");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StartPlace,
+    ::testing::Values(PlaceCase{"NoPlace", {"notes.txt"}, "Line 1    Col 1 "},
+                      PlaceCase{"Line", {"+2", "notes.txt"}, "Line 2    Col 1 "},
+                      // Column 2 of "\tthree" is the t, shown at column 9.
+                      PlaceCase{"LineAndColumn", {"+3:2", "notes.txt"}, "Line 3    Col 9 "},
+                      PlaceCase{"PastTheEnd", {"+62", "notes.txt"}, "Line 4    Col 1 "},
+                      PlaceCase{"AfterDashDash", {"+1:3", "--", "-notes"}, "Line 1    Col 3 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FurtherNames, AreNamedAboveTheScreenAndNotMade) {
+  TempDir dir;
+  PtySession s({.program = KAVRIN_BINARY, .args = {"a.txt", "b.txt"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  EXPECT_NE(s.output().find("kavrin edits one file; not opened: b.txt\r\n"), std::string::npos);
+  EXPECT_LT(s.output().find("not opened"), s.output().find('\x1b')) << "before the screen";
+  s.sendKeys("^K^D");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_FALSE(dir.exists("b.txt"));
+}
+
+}  // namespace
+}  // namespace kavrin::testing
