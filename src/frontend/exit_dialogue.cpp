@@ -25,7 +25,8 @@ void closingLines(platform::TextConsole& con, std::string_view fileName) {
 }
 
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save) {
+                  const std::function<uint16_t(bool makeBackup)>& save,
+                  std::string_view savedForm) {
   con.selectNormal();
   con.placeCursor(1, 25);
   con.clearToEndOfLine();
@@ -41,6 +42,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool mo
       const bool backup = readYesNo(con) == 'Y';
       if (save(backup) != 0) throw FatalError("Error saving file.");
       if (backup) con.writeLine("Note: .BAK file created.  You may want to delete the .BAK file");
+      if (!savedForm.empty()) con.writeLine("File form: " + std::string(savedForm));
       con.write("Edited file saved to ");
     }
   }

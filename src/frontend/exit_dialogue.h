@@ -28,9 +28,11 @@ char readYesNo(platform::TextConsole& con);
 
 // Runs the exit dialogue from the separator line on row 25 through the
 // sign-off. `save` is called with the backup answer and gives 0 when the file
-// was saved. Throws FatalError when saving fails.
+// was saved; `savedForm` names the form it writes (the README's words), said
+// after a save. Throws FatalError when saving fails.
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save);
+                  const std::function<uint16_t(bool makeBackup)>& save,
+                  std::string_view savedForm = {});
 
 // The closing line (the file name in double quotes as typed) and the
 // sign-off; the end of every run that reached the editor.

@@ -19,7 +19,8 @@ inline constexpr Keystroke kBreakKey{0, 0};
 // The scan code for a key without a character code, named without brackets:
 // Up Down Left Right Home End PgUp PgDn Ins Del, their Ctrl forms (C-Left,
 // C-Up ...), F1..F12 with S-, C- or A- for Shift, Ctrl and Alt, and Alt-X
-// for Alt with a letter or digit. -1 for any other name.
+// for Alt with a letter or digit; NoPcChar for a character the PC set lacks.
+// -1 for any other name.
 int scanCodeFor(std::string_view name);
 
 }  // namespace kavrin::platform

@@ -45,6 +45,9 @@ class SaveTest : public ::testing::Test {
     fx.params().textEnd = static_cast<uint16_t>(text.size());
     fx.ed.text()[text.size()] = 0x1A;
     fx.params().modified = 1;
+    // The save's mechanics are tested in the editor's own form, whatever
+    // form the loaded file had; the file forms have tests of their own.
+    fx.ed.form = FileForm::asItStands();
   }
   std::string read(const std::string& name) { return EditorFixture::readFile(fx.dir() / name); }
   std::set<std::string> entries() {
@@ -64,9 +67,12 @@ TEST_F(SaveTest, WritesTheTextAndOneEndOfFileMark) {
   EXPECT_EQ(entries(), (std::set<std::string>{"notes.txt"}));
 }
 
-TEST_F(SaveTest, EmptyRunSavesTheSingleMark) {
+TEST_F(SaveTest, EmptyRunSavesAnEmptyFileOrTheSingleMark) {
   ASSERT_EQ(open("new.txt"), kNewFile);
   EXPECT_EQ(fx.run(""), -1);
+  EXPECT_EQ(fx.ed.Save(false), kSaved);
+  EXPECT_EQ(read("new.txt"), "");
+  fx.ed.form.forceCrLf();
   EXPECT_EQ(fx.ed.Save(false), kSaved);
   EXPECT_EQ(read("new.txt"), "\x1A");
 }
