@@ -39,10 +39,19 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     closingLines(con, fileName);
     return;
   }
-  exitDialogue(
-      con, fileName, editor.IsModified(),
-      [&editor](bool makeBackup) { return editor.Save(makeBackup); },
-      platform::formWords(editor.form));
+  DialogueFile file;
+  file.modified = editor.IsModified();
+  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
+    return editor.Save(makeBackup, &report);
+  };
+  file.keepElsewhere = [&editor] {
+    const RescueFile where =
+        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
+    return rescueLine("The edited text", where);
+  };
+  file.savedForm = platform::formWords(editor.form);
+  exitDialogue(con, fileName, file);
 }
 
 std::string signalName(int sig) {
@@ -97,6 +106,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());
+    if (!e.note.empty()) con.writeLine(e.note);
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;
