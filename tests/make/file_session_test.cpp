@@ -24,9 +24,6 @@ std::string trimmed(std::string s) {
 
 class FileSessionTest : public ::testing::Test {
  protected:
-  FileSessionTest() { platform::installConsole(&mem); }
-  ~FileSessionTest() override { platform::installConsole(nullptr); }
-
   Diagnostic at(const std::string& name, uint32_t line, uint32_t column, std::string text) {
     return Diagnostic{dir / name, line, column, std::move(text), {}};
   }
