@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "engine/loop/command_table.h"
+#include "engine/base/command_numbers.h"
 
 namespace kavrin::engine {
 

@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "engine/commands/block_ops.h"
-#include "engine/loop/command_loop.h"
-#include "engine/loop/entries.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
 #include "engine/screen/window.h"
@@ -88,9 +87,7 @@ bool askBlockFilePath(Workspace& w, const char* prompt) {
     PathResult composed = composePath(w);
     if (composed == PathResult::kEmpty) return false;
     if (composed == PathResult::kComposed) return true;
-    clearMessageLine(w);
-    printMessageText(w, "File name too long");
-    waitEsc(w);
+    showMessageAndWait(w, "File name too long", false);
   }
 }
 
@@ -236,8 +233,7 @@ void ReadBlock(Workspace& w) {
     int room = w.spaceEnd() - w.textEnd() - kReadReserve;
     if (room <= 0) {
       in.close();
-      showMessageAndWait(w, "ERROR: Out of space");
-      abandonCommand();
+      failCommand(w, "ERROR: Out of space");
     }
     resizeText(w, P, room);
     w.readGapEnd = static_cast<TextPos>(P + room);
