@@ -6,6 +6,7 @@
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
+#include "platform/file_form.h"
 #include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
@@ -23,7 +24,11 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
                   nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
-  if (editor.Load(fileName) > 1) throw FatalError("Unable to read " + std::string(fileName));
+  const uint16_t loaded = editor.Load(fileName);
+  if (loaded > 1)
+    throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
+  // A new file takes the platform's form silently: nothing was kept.
+  if (loaded == instance::kLoaded) editor.SetStartMessage(platform::formNotice(editor.form));
   editor.Reset();
   if (choices.place)
     editor.params.cursorOffset = startOffset(
@@ -34,8 +39,19 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     closingLines(con, fileName);
     return;
   }
-  exitDialogue(con, fileName, editor.IsModified(),
-               [&editor](bool makeBackup) { return editor.Save(makeBackup); });
+  DialogueFile file;
+  file.modified = editor.IsModified();
+  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
+    return editor.Save(makeBackup, &report);
+  };
+  file.keepElsewhere = [&editor] {
+    const RescueFile where =
+        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
+    return rescueLine("The edited text", where);
+  };
+  file.savedForm = platform::formWords(editor.form);
+  exitDialogue(con, fileName, file);
 }
 
 std::string signalName(int sig) {
@@ -90,6 +106,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
     return 0;
   } catch (const FatalError& e) {
     con.writeLine(e.what());
+    if (!e.note.empty()) con.writeLine(e.note);
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;

@@ -96,7 +96,13 @@ void EditorInstance::Reset() {
 int16_t EditorInstance::Run(std::string_view keys) {
   size_t n = std::min(keys.size(), kPendingKeysSize - 1);
   if (n > 0) std::memcpy(params.pendingKeys, keys.data(), n);
-  return static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
+  engine::Workspace& w = workspace();
+  w.fileForm = form;
+  w.startMessage = startMessage_.empty() ? nullptr : startMessage_.c_str();
+  int16_t result = static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
+  w.startMessage = nullptr;
+  startMessage_.clear();
+  return result;
 }
 
 bool EditorInstance::IsModified() const {
@@ -114,7 +120,11 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   if (!(now.modified & 1)) return std::nullopt;
   const uint16_t textEnd =
       leftByException ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
-  return engine::rescueText(w, textEnd);
+  std::string held = engine::rescueText(w, textEnd);
+  // In the engine's form the text ends in its end-of-file byte; the file's
+  // own form decides whether one is written.
+  if (!held.empty()) held.pop_back();
+  return diskBytes(held, form);
 }
 
 engine::Workspace& EditorInstance::workspace() {

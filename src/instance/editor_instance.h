@@ -11,11 +11,18 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "platform/file_identity.h"
+#include "platform/file_replace.h"
+#include "platform/file_form.h"
 
 namespace kavrin::instance {
 
 using engine::EngineParams;
 using engine::KeyboardHook;
+// How the edited file is held on disk; see platform/file_form.h.
+using platform::Characters;
+using platform::FileForm;
+using platform::LineEnds;
 
 // The three colour sets, in the order mono, black-and-white, colour.
 inline constexpr engine::ColourSet kMonoSet{0x0F, 0x07, 0x07, 0x70};
@@ -49,10 +56,19 @@ enum SaveResult : uint16_t {
   kFinishFailed = 3,  // flushing, closing or putting the file in place failed
 };
 
+// What Save did beside its result: whether a .BAK with the previous bytes
+// exists (and why not), and after a failure where the previous bytes are.
+using SaveReport = platform::ReplaceReport;
+
 class EditorInstance {
  public:
   // The record that travels into and out of the engine on every call.
   EngineParams params{};
+  // The form of the edited file: set by Load from the file's bytes (the
+  // platform's LF and UTF-8 for a new file), used by Save and by the block
+  // file commands. A caller may change it between Load and Save, for example
+  // with form.forceCrLf() or form.forceLf().
+  FileForm form{};
 
   // Set-up: workspace of `size` bytes, window (x1,y1)-(x2,y2) one-based and
   // inclusive, the snow flag, initial ModeFlags, the default extension (at
@@ -65,16 +81,36 @@ class EditorInstance {
   // Normalises the name into fileName and reads the file into the text area.
   // A LoadResult: 0 loaded; 1 no such file (the text starts empty); 2 the file
   // is larger than the text area; 3 it exists but cannot be read.
+  // The file's bytes are translated into the text as its form says; the size
+  // limit applies to the text as translated. Only regular files are read.
   uint16_t Load(std::string_view name);
+  // Why the last Load failed, as text to follow the file name on the same
+  // line, for example " (65,000 bytes as edited; the limit is 64,380)"; ""
+  // after a successful Load.
+  const std::string& LoadProblem() const { return loadProblem_; }
+  // A text for the message row when the next run starts, shown until the
+  // first key; the status row then comes back. Replaces a text set before.
+  void SetStartMessage(std::string_view text);
+  // The offset in the text of a place in the file as it is on disk: `line`
+  // and `byteColumn` count from 1, the column in the file's bytes (a UTF-8
+  // character of two bytes counts two, an LF line end one). A place beyond
+  // the text gives the text's end, a column beyond its line the line's end.
+  uint16_t OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) const;
   void Reset();
   // Queues the keys (at most 255) and runs the engine; -1 after Quit, else the
   // index of the exit key that ended the run.
   int16_t Run(std::string_view keys);
   bool IsModified() const;
-  // Writes the text and the byte at textEnd under fileName, keeping the old
-  // file as the .BAK copy when asked. A SaveResult; on failure the old file's
-  // bytes are intact and modified stays set.
-  uint16_t Save(bool makeBackup);
+  // Writes the text in the form `form` under fileName (with the end-of-file
+  // byte where form.endMark says), keeping the old file as the .BAK copy
+  // when asked. A SaveResult; on failure the old file's bytes are intact
+  // (under the name, or in the copy `report` names) and modified stays set.
+  // The file keeps its owner, group, mode, ACLs, extended attributes and
+  // hard links.
+  uint16_t Save(bool makeBackup, SaveReport* report = nullptr);
+  // True when the file under fileName is no longer the one Load read (or
+  // Save last wrote): another file, or written since, or made or removed.
+  bool ChangedOnDisk() const;
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right
   // after a run was left by an exception from any depth (a signal, a lost
@@ -90,6 +126,10 @@ class EditorInstance {
   struct Blocks;
   // The raw block obtained for the workspace and the small companion blocks.
   std::shared_ptr<Blocks> blocks_;
+  std::string loadProblem_;
+  std::string startMessage_;
+  // The file as Load found it or Save left it; nothing for a new file.
+  std::optional<platform::FileIdentity> onDisk_;
 };
 
 // The full name: the current directory, "/" and the name as typed (a name
@@ -100,6 +140,10 @@ std::string NormaliseName(std::string_view name);
 // The name with its extension replaced by BAK, or ".BAK" appended when the
 // base name has none (a dot that begins the base name starts no extension).
 std::string BackupName(std::string_view name);
+
+// The bytes Save writes for the text `held` in form `form`: translated
+// back, with the end-of-file byte when the form has one.
+std::string diskBytes(std::string_view held, const FileForm& form);
 
 // Carries the caller's record into the workspace, rebased, runs the entry and
 // carries it back.

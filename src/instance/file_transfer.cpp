@@ -1,93 +1,131 @@
 // Moving the edited file between the disk and the text area: Load and Save.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "instance/editor_instance.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
-#include "platform/file_service.h"
 
 namespace kavrin::instance {
 
 namespace {
 
-using platform::FileService;
+using platform::ReadResult;
 
 // An end-of-file mark is looked for only this close to the end of the file.
-constexpr uint16_t kEofSearchSpan = 512;
+constexpr size_t kEofSearchSpan = 512;
+
+// The most bytes a file can have whose text fits in `room` bytes: each
+// character may take three bytes in UTF-8, and a byte-order mark and the
+// bytes behind an end-of-file mark near the end are not part of the text.
+size_t mostFileBytes(size_t room) {
+  return 3 * room + 3 + kEofSearchSpan;
+}
+
+// 65000 as "65,000".
+std::string groupedNumber(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+    digits.insert(static_cast<size_t>(i), ",");
+  return digits;
+}
+
 }  // namespace
 
+std::string diskBytes(std::string_view held, const FileForm& form) {
+  std::string bytes = platform::toDisk(held, form);
+  if (form.endMark) bytes.push_back(static_cast<char>(engine::kEndOfFile));
+  return bytes;
+}
+
 uint16_t EditorInstance::Load(std::string_view name) {
+  loadProblem_.clear();
   std::string full = NormaliseName(name);
   if (full.size() >= kFileNameSize) {
     params.fileName[0] = '\0';
+    loadProblem_ = " (the name is too long)";
     return kUnreadable;
   }
   std::memcpy(params.fileName, full.c_str(), full.size() + 1);
+  onDisk_.reset();
 
-  FileService& fs = platform::files();
   uint8_t* t = text();
-  // Only a missing file starts empty; one that exists but cannot be opened
-  // must not be shown (and then saved) as an empty text.
-  int fd = fs.open(full, O_RDONLY | O_NOCTTY);
-  if (fd < 0) {
-    if (errno != ENOENT) return kUnreadable;
-    params.textEnd = 0;
-    t[0] = 0;
-    return kNewFile;
-  }
-  struct stat st;
-  if (fs.fstat(fd, st) != 0 || S_ISDIR(st.st_mode)) {
-    fs.close(fd);
-    return kUnreadable;
-  }
-  // A regular file is read to its size, compared over its full width. A
-  // device or a pipe is read to its end, up to one byte more than fits.
-  uint64_t room = params.spaceEnd;
-  bool regular = S_ISREG(st.st_mode);
-  if (regular && static_cast<uint64_t>(st.st_size) > room) {
-    fs.close(fd);
-    return kTooLarge;
-  }
-  size_t want = regular ? static_cast<size_t>(st.st_size) : static_cast<size_t>(room) + 1;
-  size_t got = 0;
-  while (got < want) {
-    ssize_t n = fs.read(fd, t + got, want - got);
-    if (n < 0) {
-      fs.close(fd);
+  const size_t room = params.spaceEnd;
+  std::string bytes;
+  struct stat opened;
+  switch (platform::readRegularFile(full, mostFileBytes(room), bytes, &opened)) {
+    case ReadResult::kRead:
+      onDisk_ = platform::identityOf(opened);
+      break;
+    case ReadResult::kMissing:
       params.textEnd = 0;
       t[0] = 0;
+      form = FileForm{};
+      return kNewFile;
+    case ReadResult::kNotRegular:
+      loadProblem_ = " (not a regular file)";
       return kUnreadable;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    case ReadResult::kFailed:
+      // Only a missing file starts empty; one that exists but cannot be
+      // read must not be shown (and then saved) as an empty text.
+      loadProblem_ = std::string(" (") + std::strerror(errno) + ")";
+      return kUnreadable;
+    case ReadResult::kTooLarge:
+      loadProblem_ = " (more than " + groupedNumber(mostFileBytes(room)) + " bytes; the limit is " +
+                     groupedNumber(room) + ")";
+      return kTooLarge;
   }
-  fs.close(fd);
-  if (got > room) return kTooLarge;
 
-  uint16_t end = static_cast<uint16_t>(got);
-  for (uint16_t i = end > kEofSearchSpan ? end - kEofSearchSpan : 0; i < end; ++i) {
-    if (t[i] == engine::kEndOfFile) {
+  // The end-of-file cut comes first: the form and the size limit are those
+  // of the text in front of the mark.
+  size_t end = bytes.size();
+  bool marked = false;
+  for (size_t i = end > kEofSearchSpan ? end - kEofSearchSpan : 0; i < end; ++i) {
+    if (static_cast<uint8_t>(bytes[i]) == engine::kEndOfFile) {
       end = i;
+      marked = true;
       break;
     }
   }
-  params.textEnd = end;
-  t[end] = 0;
+  const std::string_view kept(bytes.data(), end);
+  const FileForm found = platform::detectForm(kept, marked);
+  const size_t held = platform::heldSize(kept, found);
+  if (held > room) {
+    loadProblem_ =
+        " (" + groupedNumber(held) + " bytes as edited; the limit is " + groupedNumber(room) + ")";
+    return kTooLarge;
+  }
+  platform::toHeld(kept, found, t);
+  form = found;
+  params.textEnd = static_cast<uint16_t>(held);
+  t[held] = 0;
   return kLoaded;
 }
 
-uint16_t EditorInstance::Save(bool makeBackup) {
+void EditorInstance::SetStartMessage(std::string_view message) {
+  startMessage_ = message;
+}
+
+uint16_t EditorInstance::OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) const {
+  if (!params.textBase) return 0;
+  std::string_view held(reinterpret_cast<const char*>(params.textBase + params.textStart),
+                        params.textEnd);
+  return static_cast<uint16_t>(platform::heldOffsetOfFilePlace(held, form, line, byteColumn));
+}
+
+uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
-  size_t count = static_cast<size_t>(params.textEnd) + 1;
+  std::string bytes =
+      diskBytes(std::string_view(reinterpret_cast<const char*>(text()), params.textEnd), form);
+  const size_t count = bytes.size();
   std::function<std::string(const std::string&)> backup;
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };
   SaveResult result = kSaved;
-  switch (platform::replaceContents(name, text(), count, count, backup)) {
+  switch (platform::replaceContents(name, reinterpret_cast<const uint8_t*>(bytes.data()), count,
+                                    count, backup, report)) {
     case platform::ReplaceResult::kReplaced:
       result = kSaved;
       break;
@@ -101,8 +139,15 @@ uint16_t EditorInstance::Save(bool makeBackup) {
       result = kFinishFailed;
       break;
   }
-  if (result == kSaved) params.modified = 0;
+  if (result == kSaved) {
+    params.modified = 0;
+    onDisk_ = platform::identityAt(name);
+  }
   return result;
+}
+
+bool EditorInstance::ChangedOnDisk() const {
+  return platform::identityAt(params.fileName) != onDisk_;
 }
 
 }  // namespace kavrin::instance

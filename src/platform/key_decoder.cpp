@@ -251,7 +251,7 @@ void KeyDecoder::pushChar(uint8_t c) {
 size_t KeyDecoder::stepUtf8(std::string_view s, bool atTimeout, int& byte) {
   auto lead = static_cast<uint8_t>(s[0]);
   int n = utf8SequenceLength(lead);
-  byte = -1;
+  byte = kNotACharacter;
   if (n == 0) return 1;  // a stray byte: dropped
   size_t have = std::min<size_t>(s.size(), static_cast<size_t>(n));
   for (size_t i = 1; i < have; ++i)
@@ -291,8 +291,13 @@ size_t KeyDecoder::stepKey(std::string_view s, bool atTimeout) {
   int byte;
   size_t used = stepUtf8(s, atTimeout, byte);
   // A typed character whose CP437 byte is a control code would run a
-  // command, so only the bytes from 0x80 up are typed.
-  if (byte >= 0x80) pushChar(static_cast<uint8_t>(byte));
+  // command, so only the bytes from 0x80 up are typed; any other character
+  // comes as the keystroke the editor beeps on.
+  if (byte >= 0x80) {
+    pushChar(static_cast<uint8_t>(byte));
+  } else if (used > 0 && byte != kNotACharacter) {
+    push(kNoPcCharacter);
+  }
   return used;
 }
 
@@ -417,9 +422,12 @@ size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {
     pasteAfterCr_ = afterCr;
     return 0;
   }
-  if (byte > 0) {
-    if (byte < 0x20 || byte == 0x7F) push(kLiteral);
+  // As typed: a character that has no PC byte of the upper half, a glyph of
+  // a control byte included, is not pasted as that byte.
+  if (byte >= 0x80) {
     push({static_cast<uint8_t>(byte), 0});
+  } else if (byte != kNotACharacter) {
+    push(kNoPcCharacter);
   }
   return used;
 }

@@ -53,8 +53,11 @@ class KeyDecoder {
   size_t stepPaste(std::string_view s, bool atTimeout);
   size_t stepCsi(std::string_view s, bool atTimeout);
   size_t stepSs3(std::string_view s, bool atTimeout);
+  // What stepUtf8 gives for bytes that form no character (dropped).
+  static constexpr int kNotACharacter = -2;
   // Decodes a UTF-8 character at the front of s into `byte` (its CP437 byte,
-  // or -1 when it has none); gives the bytes used, 0 when incomplete.
+  // -1 when it has none, kNotACharacter for malformed bytes); gives the
+  // bytes used, 0 when incomplete.
   size_t stepUtf8(std::string_view s, bool atTimeout, int& byte);
   void push(Keystroke k) { keys_.push_back(k); }
   void pushChar(uint8_t c);

@@ -15,10 +15,28 @@ struct NamedScan {
 
 // PC keyboard scan codes of the keys without a character code.
 constexpr NamedScan kNamedScans[] = {
-    {"Up", 0x48},     {"Down", 0x50},    {"Left", 0x4B},   {"Right", 0x4D}, {"Home", 0x47},
-    {"End", 0x4F},    {"PgUp", 0x49},    {"PgDn", 0x51},   {"Ins", 0x52},   {"Del", 0x53},
-    {"C-Left", 0x73}, {"C-Right", 0x74}, {"C-Home", 0x77}, {"C-End", 0x75}, {"C-PgUp", 0x84},
-    {"C-PgDn", 0x76}, {"C-Up", 0x8D},    {"C-Down", 0x91}, {"C-Ins", 0x92}, {"C-Del", 0x93},
+    {"Up", 0x48},
+    {"Down", 0x50},
+    {"Left", 0x4B},
+    {"Right", 0x4D},
+    {"Home", 0x47},
+    {"End", 0x4F},
+    {"PgUp", 0x49},
+    {"PgDn", 0x51},
+    {"Ins", 0x52},
+    {"Del", 0x53},
+    {"C-Left", 0x73},
+    {"C-Right", 0x74},
+    {"C-Home", 0x77},
+    {"C-End", 0x75},
+    {"C-PgUp", 0x84},
+    {"C-PgDn", 0x76},
+    {"C-Up", 0x8D},
+    {"C-Down", 0x91},
+    {"C-Ins", 0x92},
+    {"C-Del", 0x93},
+    // A character the PC set has no byte for (kNoPcCharacter).
+    {"NoPcChar", kScanNoPcCharacter},
 };
 
 // Alt with a letter: scan codes by letter A..Z.

@@ -18,6 +18,12 @@ struct Keystroke {
   bool operator==(const Keystroke&) const = default;
 };
 
+// The scan code of the keystroke that stands for a typed or pasted character
+// the PC character set has no byte for. No key gives it; the editor beeps on
+// it instead of letting the character vanish.
+inline constexpr uint8_t kScanNoPcCharacter = 0xFF;
+inline constexpr Keystroke kNoPcCharacter{0, kScanNoPcCharacter};
+
 // Lock-key bits of the BIOS shift flags.
 inline constexpr uint8_t kScrollLock = 0x10;
 inline constexpr uint8_t kNumLock = 0x20;

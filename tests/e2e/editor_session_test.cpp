@@ -92,8 +92,8 @@ TEST_P(EditorSessionSaves, FileAndBackupAsAnswered) {
 }
 
 const SaveCase kSaveCases[] = {
-    {"NewFile", nullptr, "hello^K^Dyn", "hello\x1A", nullptr},
-    {"NewLines", nullptr, "ab<Enter>cd^K^Dyn", "ab\r\ncd\x1A", nullptr},
+    {"NewFile", nullptr, "hello^K^Dyn", "hello", nullptr},
+    {"NewLines", nullptr, "ab<Enter>cd^K^Dyn", "ab\ncd", nullptr},
     {"WithBackup", "old\r\n", "new^K^Dyy", "newold\r\n\x1A", "old\r\n"},
     {"WithoutBackup", "old\r\n", "new^K^DYN", "newold\r\n\x1A", nullptr},
     {"ChangesIgnored", "old\r\n", "new^K^Dn", "old\r\n", nullptr},

@@ -54,15 +54,17 @@ std::string manyLines() {
 
 std::string manyLinesSaved() {
   std::string s;
-  for (int i = 0; i < 300; ++i) s += "pasted line " + std::to_string(i) + " of some length\r\n";
-  return s + "\x1A";
+  for (int i = 0; i < 300; ++i) s += "pasted line " + std::to_string(i) + " of some length\n";
+  return s;
 }
 
+// A new file is an LF and UTF-8 file; the one file given has CR LF and
+// keeps them.
 const PasteCase kPasteCases[] = {
-    {"LineFeeds", nullptr, "", "one\ntwo\nthree", "", "one\r\ntwo\r\nthree\x1A"},
-    {"CarriageReturns", nullptr, "", "one\rtwo\rthree", "", "one\r\ntwo\r\nthree\x1A"},
-    {"CrLfIsOneLineBreak", nullptr, "", "one\r\ntwo\r\nthree", "", "one\r\ntwo\r\nthree\x1A"},
-    {"BlankLinesStay", nullptr, "", "a\n\nb\r\r\nc\r\n", "", "a\r\n\r\nb\r\n\r\nc\r\n\x1A"},
+    {"LineFeeds", nullptr, "", "one\ntwo\nthree", "", "one\ntwo\nthree"},
+    {"CarriageReturns", nullptr, "", "one\rtwo\rthree", "", "one\ntwo\nthree"},
+    {"CrLfIsOneLineBreak", nullptr, "", "one\r\ntwo\r\nthree", "", "one\ntwo\nthree"},
+    {"BlankLinesStay", nullptr, "", "a\n\nb\r\r\nc\r\n", "", "a\n\nb\n\nc\n"},
     {"IntoTheMiddleOfALine", "xy\r\n", "^D", "1\n2", "", "x1\r\n2y\r\n\x1A"},
     // Control bytes, a cursor key's bytes and ^K^D: entered, never run.
     {"NoPastedByteRunsACommand", nullptr, "",
@@ -74,14 +76,15 @@ const PasteCase kPasteCases[] = {
      "a\tb\x01"
      "c\x1b[Ad\x0b\x04"
      "e\x7f"
-     "f\x19\x1A"},
-    {"TabsInTheDefaultTabMode", nullptr, "", "\tx\n\t\ty", "", "\tx\r\n\t\ty\x1A"},
-    {"CharactersBeyondAscii", nullptr, "", "caf\u00e9 \u00bd \u2591", "", "caf\x82 \xab \xb0\x1A"},
+     "f\x19"},
+    {"TabsInTheDefaultTabMode", nullptr, "", "\tx\n\t\ty", "", "\tx\n\t\ty"},
+    {"CharactersBeyondAscii", nullptr, "", "caf\u00e9 \u00bd \u2591", "",
+     "caf\u00e9 \u00bd \u2591"},
     // With auto-indent on, an indented block keeps its own indentation.
     {"AutoIndentDoesNotStack", nullptr, "^Q^I", "    a\n    b\n      c\n    d", "",
-     "    a\r\n    b\r\n      c\r\n    d\x1A"},
+     "    a\n    b\n      c\n    d"},
     // Typing after the paste is typing again: Enter indents, Left moves.
-    {"TypingAroundAPaste", nullptr, "^Q^I", "  ab", "<Enter>c<Left>X", "  ab\r\n  Xc\x1A"},
+    {"TypingAroundAPaste", nullptr, "^Q^I", "  ab", "<Enter>c<Left>X", "  ab\n  Xc"},
     {"ALongPaste", nullptr, "", manyLines(), "", manyLinesSaved()},
 };
 

@@ -130,15 +130,17 @@ TEST_P(TerminalSessionSaves, FileBackupAndDialogueAsAnswered) {
   }
 }
 
+const std::string kPcForm = "File form: CR LF line ends, bytes as they stand, end-of-file mark";
+
 const SaveCase kSaveCases[] = {
     {"NewFile",
      nullptr,
      "hello",
      "yn",
-     "hello\x1A",
+     "hello",
      nullptr,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
-      "Edited file saved to \"notes.txt\"", kSignOff}},
+      "File form: LF line ends, UTF-8", "Edited file saved to \"notes.txt\"", kSignOff}},
     {"WithBackup",
      "old\r\n",
      "new",
@@ -146,14 +148,14 @@ const SaveCase kSaveCases[] = {
      "newold\r\n\x1A",
      "old\r\n",
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
-      "Edited file saved to \"notes.txt\"", kSignOff}},
+      kPcForm, "Edited file saved to \"notes.txt\"", kSignOff}},
     {"WithoutBackup",
      "old\r\n",
      "new",
      "yn",
      "newold\r\n\x1A",
      nullptr,
-     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},
     {"ChangesIgnored",
      "old\r\n",
@@ -169,7 +171,7 @@ const SaveCase kSaveCases[] = {
      "x<Alt-2>n",
      "newold\r\n\x1A",
      nullptr,
-     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N",
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},
 };
 
@@ -195,7 +197,7 @@ TEST_F(TerminalSession, FailedSaveIsFatalAndTheTextIsKeptElsewhere) {
   EXPECT_TRUE(s.waitForText("The edited text is in " + (dir / "home/notes.txt.save") +
                             " (no file could be made in " + (dir / "sub") + ")"))
       << s.dump();
-  EXPECT_EQ(dir.read("home/notes.txt.save"), "text\x1A");
+  EXPECT_EQ(dir.read("home/notes.txt.save"), "text");
   EXPECT_TRUE(s.waitForText(kBackupPrompt + "Y"));
   EXPECT_FALSE(s.waitForText("Note: .BAK", std::chrono::milliseconds(0)));
 }

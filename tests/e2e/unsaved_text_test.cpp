@@ -48,9 +48,9 @@ TEST_P(UnsavedText, IsWhatASaveWouldWriteAndChangesNothing) {
 
 const CutCase kCutCases[] = {
     {"EditsOfTheCurrentLine", "one\r\ntwo\r\n", "<Down>XY", "one\r\nXYtwo\r\n\x1A"},
-    {"NewFileNeverStored", nullptr, "abc", "abc\x1A"},
-    {"TrailingBlanksGoAsWhenStored", nullptr, "ab   ", "ab\x1A"},
-    {"TabWithoutItsFiller", nullptr, "a^P^Ib", "a\tb\x1A"},
+    {"NewFileNeverStored", nullptr, "abc", "abc"},
+    {"TrailingBlanksGoAsWhenStored", nullptr, "ab   ", "ab"},
+    {"TabWithoutItsFiller", nullptr, "a^P^Ib", "a\tb"},
     {"LastLineWithoutLineBreak", "one\r\ntwo", "^Q^CX", "one\r\ntwoX\x1A"},
     {"StoredLinesAndTheLineBeingEdited", "a\r\n", "b<Enter>c<Up>d", "bd\r\nca\r\n\x1A"},
     {"DeletedLine", "one\r\ntwo\r\nthree\r\n", "<Down>^Y", "one\r\nthree\r\n\x1A"},

@@ -2,8 +2,10 @@
 // size limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -131,10 +133,30 @@ TEST_F(LoadTest, ReadOnlyFileLoadsItsText) {
   EXPECT_EQ(text(), "kept");
 }
 
-TEST_F(LoadTest, DeviceIsReadToItsEnd) {
-  EXPECT_EQ(fx.ed.Load("/dev/null"), kLoaded);
-  EXPECT_EQ(fx.params().textEnd, 0);
-  EXPECT_EQ(fx.ed.Load("/dev/zero"), kTooLarge);
+// Only regular files are read: a device, a FIFO without a writer or a
+// terminal would hang the editor or never end.
+TEST_F(LoadTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = (fx.dir() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A terminal that nobody types on: reading it would wait forever.
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  for (const std::string& name : {std::string("/dev/null"), std::string("/dev/zero"),
+                                  std::string("/dev/stdin"), terminal, fifo}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fx.ed.Load(name), kUnreadable);
+    EXPECT_EQ(fx.ed.LoadProblem(), " (not a regular file)");
+  }
+  ::close(master);
+}
+
+// /proc reports a size of 0 for files that have text.
+TEST_F(LoadTest, FileReportedEmptyIsReadToItsEnd) {
+  EXPECT_EQ(fx.ed.Load("/proc/self/status"), kLoaded);
+  EXPECT_EQ(text().substr(0, 5), "Name:");
 }
 
 // Linux paths are often longer than the 71 characters a DOS path had.

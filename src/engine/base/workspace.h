@@ -10,6 +10,7 @@
 
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
+#include "platform/file_form.h"
 
 namespace kavrin::engine {
 
@@ -213,6 +214,12 @@ struct Workspace {
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;
   char numberText[8];
+  // The form of the edited file on disk, which block files follow; the
+  // caller sets it before every run.
+  platform::FileForm fileForm;
+  // Shown on the message row when the run starts, until the first key; null
+  // for none. The caller sets it for one run.
+  const char* startMessage;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

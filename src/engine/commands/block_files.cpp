@@ -1,9 +1,8 @@
 #include "engine/commands/block_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,7 +15,9 @@
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
+#include "platform/file_form.h"
 #include "platform/file_names.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/file_service.h"
 #include "platform/printer.h"
@@ -30,28 +31,6 @@ using platform::FileService;
 
 // The room a file read leaves free in the text.
 constexpr int kReadReserve = 500;
-
-// A descriptor of the file service, closed when it goes out of scope (also
-// when a command is abandoned).
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() { close(); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // True when the descriptor was closed without an error.
-  bool close() {
-    if (fd_ < 0) return true;
-    int r = files().close(fd_);
-    fd_ = -1;
-    return r == 0;
-  }
-
- private:
-  int fd_;
-};
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
@@ -131,39 +110,27 @@ WriteResult writeBlockFile(const std::string& path, const uint8_t* data, size_t 
   }
 }
 
-// Puts an end-of-file mark behind the block for the time of the write and
-// the byte that stood there back afterwards, however the write ends.
-class EndMarkBehindBlock {
- public:
-  explicit EndMarkBehindBlock(Workspace& w) : byte_(w.at(w.blockEnd())), saved_(byte_) {
-    byte_ = kEndOfFile;
-  }
-  ~EndMarkBehindBlock() { byte_ = saved_; }
-  EndMarkBehindBlock(const EndMarkBehindBlock&) = delete;
-  EndMarkBehindBlock& operator=(const EndMarkBehindBlock&) = delete;
-
- private:
-  uint8_t& byte_;
-  uint8_t saved_;
-};
-
 bool validBlock(Workspace& w) {
   return w.blockShown() && w.blockBegin() < w.blockEnd() && w.blockBegin() >= w.textStart() &&
          w.blockEnd() < w.textEnd();
 }
 
-// Reads the file into the room at P, up to `room` bytes; gives the count, or
-// -1 after a read error.
-int readInto(Workspace& w, int fd, TextPos P, int room) {
-  int got = 0;
-  while (got < room) {
-    ssize_t n =
-        files().read(fd, &w.at(static_cast<TextPos>(P + got)), static_cast<size_t>(room - got));
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<int>(n);
+// The most bytes a block file can have whose text fits in `free` bytes: a
+// character may take three bytes in UTF-8, and a byte-order mark three.
+size_t mostBlockFileBytes(size_t free) {
+  return 3 * free + 3;
+}
+
+// The form a block file's bytes are taken in: by the rules of loading, but
+// in an edited file kept byte for byte for its UTF-8, UTF-8 comes in as it
+// stands, so that its characters stay UTF-8.
+platform::FileForm blockFileForm(Workspace& w, std::string_view data, bool marked) {
+  platform::FileForm form = platform::detectForm(data, marked);
+  if (w.fileForm.foreignUtf8 && form.characters == platform::Characters::kUtf8) {
+    form.characters = platform::Characters::kBytes;
+    form.byteOrderMark = false;
   }
-  return got;
+  return form;
 }
 
 }  // namespace
@@ -189,19 +156,26 @@ void WriteBlock(Workspace& w) {
       if (!askYesNo(w)) continue;
     }
     clearMessageLine(w);
-    size_t n = static_cast<size_t>(w.blockEnd() - w.blockBegin());
-    const uint8_t* data = &w.at(w.blockBegin());
+    // The block goes out in the edited file's form, as a save would write it.
+    const std::string_view block(reinterpret_cast<const char*>(&w.at(w.blockBegin())),
+                                 static_cast<size_t>(w.blockEnd() - w.blockBegin()));
     WriteResult result;
-    {
-      EndMarkBehindBlock mark(w);
-      int stream = standardStreamOf(path);
-      if (stream >= 0) {
-        // A standard stream gets the block alone, written to the stream.
-        result = platform::writeAll(stream, data, n) == n ? WriteResult::kWritten
-                                                          : WriteResult::kDiskFull;
-      } else {
-        result = writeBlockFile(path, data, n + 1, n);
-      }
+    int stream = standardStreamOf(path);
+    if (stream >= 0) {
+      // A standard stream gets the block alone, written to the stream.
+      platform::FileForm plain = w.fileForm;
+      plain.byteOrderMark = false;
+      const std::string bytes = platform::toDisk(block, plain);
+      result = platform::writeAll(stream, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  bytes.size()) == bytes.size()
+                   ? WriteResult::kWritten
+                   : WriteResult::kDiskFull;
+    } else {
+      std::string bytes = platform::toDisk(block, w.fileForm);
+      const size_t mustArrive = bytes.size();
+      if (w.fileForm.endMark) bytes.push_back(static_cast<char>(kEndOfFile));
+      result = writeBlockFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              mustArrive);
     }
     if (result == WriteResult::kCannotCreate) {
       showPathMessage(w, "Unable to create ");
@@ -218,44 +192,46 @@ void WriteBlock(Workspace& w) {
 void ReadBlock(Workspace& w) {
   for (;;) {
     if (!askBlockFilePath(w, "Read block from file")) return;
-    OpenFile in(files().open(w.pathBuffer, O_RDONLY | O_NOCTTY));
-    if (!in.ok()) {
-      if (errno == ENOENT || errno == ENOTDIR) {
-        showPathMessage(w, "File ", " not found");
-      } else {
-        showPathMessage(w, "Error reading file ");
-      }
+    // Read whole before anything changes: the file's form is decided on all
+    // of it. Storing the line below only takes room, so the room now bounds
+    // what can fit.
+    std::string bytes;
+    const size_t free = static_cast<size_t>(std::max(0, w.spaceEnd() - w.textEnd()));
+    platform::ReadResult read =
+        platform::readRegularFile(w.pathBuffer, mostBlockFileBytes(free), bytes);
+    if (read == platform::ReadResult::kMissing) {
+      showPathMessage(w, "File ", " not found");
       continue;
+    }
+    if (read == platform::ReadResult::kNotRegular || read == platform::ReadResult::kFailed) {
+      // A pipe, a terminal or a device is never read: it could wait forever.
+      showPathMessage(w, "Error reading file ");
+      return;
     }
     setModified(w);
     prepareBlockTarget(w);
     TextPos P = w.blockInsertPos;
     int room = w.spaceEnd() - w.textEnd() - kReadReserve;
     if (room <= 0) {
-      in.close();
       failCommand(w, "ERROR: Out of space");
     }
-    resizeText(w, P, room);
-    w.readGapEnd = static_cast<TextPos>(P + room);
-    int got = readInto(w, in.fd(), P, room);
-    in.close();
-    if (got < 0) {
-      resizeText(w, P, -room);
-      showPathMessage(w, "Error reading file ");
-      return;
-    }
-    if (got == room) {
-      resizeText(w, P, -room);
+    const size_t mark = read == platform::ReadResult::kRead
+                            ? bytes.find(static_cast<char>(kEndOfFile))
+                            : std::string::npos;
+    const std::string_view data(bytes.data(), mark == std::string::npos ? bytes.size() : mark);
+    const platform::FileForm form = blockFileForm(w, data, mark != std::string::npos);
+    const size_t held = platform::heldSize(data, form);
+    if (read == platform::ReadResult::kTooLarge || held >= static_cast<size_t>(room)) {
       showMessageAndWait(w, "ERROR: Out of space");
       return;
     }
-    const void* mark = std::memchr(&w.at(P), kEndOfFile, static_cast<size_t>(got));
-    int length = mark ? static_cast<int>(static_cast<const uint8_t*>(mark) - &w.at(P)) : got;
-    TextPos dataEnd = static_cast<TextPos>(P + length);
+    if (held > 0) {
+      resizeText(w, P, static_cast<int>(held));
+      platform::toHeld(data, form, &w.at(P));
+    }
     w.blockBegin() = P;
-    w.blockEnd() = dataEnd;
+    w.blockEnd() = static_cast<TextPos>(P + held);
     w.modeFlags() |= mode::kBlockShown;
-    resizeText(w, dataEnd, -(w.readGapEnd - dataEnd));
     gotoTextPos(w, w.blockBegin());
     drawCursorRow(w);
     markAllRows(w);

@@ -104,6 +104,12 @@ void joinWithLineAbove(Workspace& w) {
 }  // namespace
 
 void enterCharacter(Workspace& w, uint8_t c) {
+  // In a file held byte for byte because it is UTF-8 with characters the PC
+  // set lacks, a PC byte beyond ASCII would make the file invalid UTF-8.
+  if (c >= 0x80 && w.fileForm.refusesUpperBytes()) {
+    beep(w);
+    return;
+  }
   setModified(w);
   if (w.cursorPtr >= kLineUsable) {
     beep(w);

@@ -6,6 +6,7 @@
 #include "engine/base/installation_area.h"
 #include "engine/commands/error_list.h"
 #include "engine/loop/command_loop.h"
+#include "engine/screen/message_line.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/run_end.h"
 #include "engine/screen/status_row.h"
@@ -21,6 +22,17 @@ template <int N>
 void initPrompt(PromptString<N>& s) {
   std::memset(&s, 0, sizeof s);
   s.capacity = N;
+}
+
+// The caller's notice for this run, held on the message row until the first
+// key like any message that needs no answer.
+void showStartMessage(Workspace& w) {
+  const char* text = w.startMessage;
+  w.startMessage = nullptr;
+  if (!text) return;
+  openMessageLine(w);
+  printMessageText(w, text);
+  w.lineFlags |= lineflag::kHoldMessage;
 }
 
 }  // namespace
@@ -63,6 +75,8 @@ void engineInit(Workspace& w) {
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
   std::memset(w.placeMarkers, 0, sizeof w.placeMarkers);
+  w.fileForm = platform::FileForm{};
+  w.startMessage = nullptr;
   chooseScreenGeometry(w);
 }
 
@@ -89,6 +103,7 @@ int16_t engineRun(Workspace& w) {
         w.redrawFrom = 1;
         installEditWindow(w);
         gotoTextPos(w, static_cast<TextPos>(w.textStart() + offset));
+        showStartMessage(w);
         if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
       } catch (const AbandonCommand&) {
         // The first error's message was confirmed: start editing.

@@ -6,6 +6,7 @@
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/run_end.h"
+#include "platform/pc_console.h"
 
 namespace kavrin::engine {
 
@@ -92,6 +93,8 @@ CommandRead readCommand(Workspace& w) {
     // The sequence buffer holds three keys; a longer entry can never match.
     if (m.kind == KeyMatch::kNone || w.keySeqLen == sizeof w.keySeq) {
       if (!isControl(w.keySeq[0])) return {CommandRead::kCharacter, w.keySeq[0], 0};
+      if (w.keySeqLen == 2 && w.keySeq[0] == 0 && w.keySeq[1] == platform::kScanNoPcCharacter)
+        beep(w);
       return {CommandRead::kNothing, 0, 0};
     }
     bool shown = echoPendingKeys(w);
