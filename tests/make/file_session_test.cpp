@@ -10,8 +10,8 @@
 
 #include "frontend/exit_dialogue.h"
 #include "make/error_texts.h"
-#include "platform/memory_console.h"
 #include "platform/text_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::make {
