@@ -119,6 +119,18 @@ TEST(FileForm, EveryTranslatedFileComesBackExactly) {
   EXPECT_GT(translated, 1000);
 }
 
+// Long runs between the bytes that change, several of them on one line.
+TEST(FileForm, LongLinesComeBackExactly) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i)
+    bytes += i % 7 == 0 ? "\n" : i % 3 == 0 ? "\xC3\xA9" : "abcdefghijk";
+  const FileForm form = detectForm(bytes, false);
+  ASSERT_EQ(form.characters, kUtf8);
+  const std::string h = held(bytes, form);
+  EXPECT_EQ(h.find('\n'), h.find("\r\n") + 1);
+  EXPECT_EQ(toDisk(h, form), bytes);
+}
+
 TEST(FileForm, WordsAndNotices) {
   const FileForm linux = detectForm("a\n", false);
   EXPECT_EQ(formWords(linux), "LF line ends, UTF-8");
