@@ -11,7 +11,7 @@
 namespace kavrin::platform {
 
 ReadResult readRegularFile(const std::string& path, size_t limit, std::string& out,
-                           struct stat* identity) {
+                           struct stat* opened) {
   out.clear();
   FileService& fs = files();
   int fd = fs.open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -24,7 +24,7 @@ ReadResult readRegularFile(const std::string& path, size_t limit, std::string& o
     errno = error;
     return ReadResult::kFailed;
   }
-  if (identity) *identity = st;
+  if (opened) *opened = st;
   if (!S_ISREG(st.st_mode)) {
     fs.close(fd);
     return ReadResult::kNotRegular;

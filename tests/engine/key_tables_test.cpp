@@ -1,7 +1,10 @@
 // The installation area's layout and the key matcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/base/installation_area.h"
@@ -11,49 +14,138 @@
 namespace kavrin::engine {
 namespace {
 
-int tableEntryBytes(const uint8_t* t) {
-  int n = 0;
-  while (t[n] != 0) n += 1 + t[n];
-  return n;
-}
+// The area as the program carried it before its tables were built from the
+// command table, 16 bytes a row: the build must reproduce it byte for byte.
+constexpr const char* kAreaAsShipped[] = {
+    "42494e41525920454449544f5220494e",
+    "5354414c4c4154494f4e20415245412c",
+    "01010d02004b02004d02007302007402",
+    "004802005001ff01ff02004902005102",
+    "004702004f0200770200750200840200",
+    "7601ff01ff02001202002d01ff01ff01",
+    "ff01ff01ff01ff01ff02005201ff01ff",
+    "01ff01ff020053010802004102004201",
+    "ff01ff01ff01ff01ff01ff01ff01ff01",
+    "ff01ff01ff01ff01ff01ff01ff01ff01",
+    "ff01ff01ff01ff01ff01ff01ff01ff01",
+    "ff01ff00000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "000000000000000000000000003c3e2c",
+    "5b5d2e2a2b2d2f243a3d28297b7d5e23",
+    "5c273b09200041414141414141010d01",
+    "13010401010106010501180117011a01",
+    "12010302111302110402110502111802",
+    "111202110301ff01ff01ff01ff021102",
+    "02110b02111002113002113102113202",
+    "11330116010e01190211190114010701",
+    "7f020b02020b0b020b14020b08020b30",
+    "020b31020b32020b33020b03020b1602",
+    "0b19020b12020b1701ff020b10020b04",
+    "0109021109020f1401ff01ff01ff01ff",
+    "02110c021106021101010c0110000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000100020003",
+    "000400050006000700080009000a000b",
+    "000c000d000e000f0010001100110013",
+    "001400150016001700180019001a001b",
+    "001c001d001e001f0020002100220023",
+    "002400250026002700280029002a002b",
+    "002c002d002e002f0011003100320033",
+    "003400350011001100110011003a003b",
+    "003c003d003e002d037a020090040032",
+    "037d0200",
+};
 
-int tableEntries(const uint8_t* t) {
-  int n = 0;
-  for (const uint8_t* e = t; *e; e += 1 + *e) ++n;
-  return n;
-}
-
-TEST(InstallationArea, LayoutAndDefaultTables) {
-  const uint8_t* a = installationArea.data();
-  EXPECT_EQ(0, std::memcmp(a, "BINARY EDITOR INSTALLATION AREA,", 32));
-  EXPECT_EQ(a[32], 0x01);
-  EXPECT_EQ(tableEntryBytes(primaryKeyTable()), 146);
-  EXPECT_EQ(tableEntryBytes(secondaryKeyTable()), 160);
-  EXPECT_EQ(tableEntries(primaryKeyTable()), kCommandCount);
-  EXPECT_EQ(tableEntries(secondaryKeyTable()), kCommandCount);
-  // Everything after each table's end byte is zero up to its 300 bytes.
-  for (int off : {kAreaPrimaryOffset, kAreaSecondaryOffset}) {
-    int used = tableEntryBytes(a + off);
-    for (int i = used; i < kKeyTableAreaSize; ++i) ASSERT_EQ(a[off + i], 0) << off << "+" << i;
+std::string hexOf(const uint8_t* bytes, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += digits[bytes[i] >> 4];
+    s += digits[bytes[i] & 15];
   }
-  const uint8_t tail[13] = {0x2D, 0x03, 0x7A, 0x02, 0x00, 0x90, 0x04,
-                            0x00, 0x32, 0x03, 0x7D, 0x02, 0x00};
-  EXPECT_EQ(0, std::memcmp(a + kAreaTailOffset, tail, 13));
-  // The blank-only set: blank, NUL, then the end byte.
-  const uint8_t* blankOnly = delimiterTable() + kBlankOnlyDelimiterIndex;
-  EXPECT_EQ(blankOnly[0], ' ');
-  EXPECT_EQ(blankOnly[1], 0);
-  EXPECT_EQ(blankOnly[2], 'A');
-  EXPECT_EQ(0, std::memcmp(a, defaultInstallationArea(), kInstallationAreaSize));
+  return s;
 }
 
-TEST(InstallationArea, UnassignedCommandsDoNothingAndOthersHaveTheirOwnRoutine) {
+TEST(InstallationArea, IsBuiltByteForByteAsShipped) {
+  for (size_t row = 0; row < std::size(kAreaAsShipped); ++row) {
+    size_t n = std::min<size_t>(16, kInstallationAreaSize - row * 16);
+    EXPECT_EQ(hexOf(installationArea.data() + row * 16, n), kAreaAsShipped[row])
+        << "bytes " << row * 16 << " to " << row * 16 + n - 1;
+  }
+}
+
+TEST(InstallationArea, ReadsBackAsTheCommandTableLists) {
+  auto t = readKeyTables(installationArea.data());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(keyTableBytes(t->primary), 147);  // 146 bytes of entries and the end byte
+  EXPECT_EQ(keyTableBytes(t->secondary), 161);
   for (int n = 0; n < kCommandCount; ++n) {
-    bool unassigned = n == 17 || n == 18 || n == 48 || (n >= 54 && n <= 57);
-    EXPECT_EQ(handlerOf(n) == &DoNothing, unassigned) << commandName(n);
+    EXPECT_EQ(t->primary[n], defaultPrimaryKey(n)) << commandName(n);
+    EXPECT_EQ(t->secondary[n], defaultSecondaryKey(n)) << commandName(n);
+    EXPECT_EQ(handlerOf(n) == &DoNothing, isUnassigned(n)) << commandName(n);
+    EXPECT_EQ(isUnassigned(n), std::string(commandName(n)) == "Unassigned");
   }
-  EXPECT_STREQ(commandName(kQuit), "Quit");
+  EXPECT_EQ(t->delimiterCount, 25);
   EXPECT_EQ(routineFor(999), &DoNothing);
+}
+
+// Every fixed byte that a rewriting tool relies on is checked when reading.
+TEST(InstallationArea, ReadingRefusesADamagedArea) {
+  struct Damage {
+    int offset;
+    uint8_t value;
+    const char* why;
+  };
+  const Damage cases[] = {
+      {3, 'x', "the marker text is missing"},
+      {kAreaVersionOffset, 0x02, "the byte after the marker is not 01"},
+      {kAreaTailOffset + 5, 0x00, "the area's last 13 bytes are not as built"},
+      {kAreaPrimaryOffset, 4, "the primary key table has an entry of 4 bytes"},
+      {kAreaPrimaryOffset + 146, 1, "the primary key table has more than 63 entries"},
+      {kAreaSecondaryOffset + 160, 2, "the secondary key table has more than 63 entries"},
+  };
+  for (const Damage& d : cases) {
+    AreaBytes a = installationArea;
+    a[d.offset] = d.value;
+    std::string why;
+    EXPECT_FALSE(readKeyTables(a.data(), &why)) << d.why;
+    EXPECT_EQ(why, d.why);
+  }
+  std::string why;
+  AreaBytes noA = installationArea;
+  std::fill_n(noA.begin() + kAreaDelimiterOffset, kDelimiterAreaSize, ',');
+  EXPECT_FALSE(readKeyTables(noA.data(), &why));
+  EXPECT_EQ(why, "the delimiter list has no end");
+}
+
+TEST(InstallationArea, RewritingTheTablesKeepsEverythingElse) {
+  auto t = readKeyTables(installationArea.data());
+  ASSERT_TRUE(t);
+  AreaBytes a = installationArea;
+  t->secondary[kFind] = {1, {0x1C}};
+  t->primary[kQuit] = {2, {0x00, 0x44}};
+  writeKeyTables(a.data(), *t);
+  auto back = readKeyTables(a.data());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->secondary[kFind], (KeySequence{1, {0x1C}}));
+  EXPECT_EQ(back->primary[kQuit], (KeySequence{2, {0x00, 0x44}}));
+  EXPECT_EQ(0,
+            std::memcmp(a.data() + kAreaHandlerOffset, installationArea.data() + kAreaHandlerOffset,
+                        kInstallationAreaSize - kAreaHandlerOffset));
 }
 
 struct MatchCase {

@@ -172,9 +172,8 @@ TEST(PromptInput, AnExitKeyLeavesTheRunAndTheNextRunDraws) {
 // makes Esc delete in prompts, and the old key then means nothing.
 TEST(PromptInput, ARewrittenKeyTableCarriesItsKeysIntoPrompts) {
   struct Restore {
-    ~Restore() {
-      std::copy_n(defaultInstallationArea(), kInstallationAreaSize, installationArea.begin());
-    }
+    AreaBytes saved = installationArea;
+    ~Restore() { installationArea = saved; }
   } restore;
   uint8_t* entry = installationArea.data() + kAreaSecondaryOffset;
   for (int n = 0; n < kCharLeft; ++n) entry += 1 + entry[0];

@@ -1,6 +1,7 @@
 // Find, find-and-replace and repeat, over one scanner of the text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/base/workspace.h"
@@ -19,9 +20,9 @@ inline constexpr uint8_t kSoundsLike = 0x40;
 inline constexpr uint8_t kReplaceMode = 0x80;
 }  // namespace search
 
-// Byte classes: low four bits the sound code; 0x10 letter, 0x20 capital,
-// 0x40 digit, 0x80 blank.
-extern const uint8_t CharClassTable[256];
+// Byte classes, 256 entries: low four bits the sound code; 0x10 letter,
+// 0x20 capital, 0x40 digit, 0x80 blank.
+extern const std::array<uint8_t, 256> CharClassTable;
 
 void Find(Workspace& w);
 void FindReplace(Workspace& w);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/base/installation_area.h"
 #include "engine/base/workspace.h"
 
 namespace kavrin::engine {
@@ -82,8 +83,13 @@ using Handler = void (*)(Workspace&);
 Handler routineFor(uint16_t handlerIdentity);
 // The handler of command n through the installation area's handler table.
 Handler handlerOf(int command);
-// The command's name, as the command table lists it.
+// The command's name, as the command table lists it ("" out of range).
 const char* commandName(int command);
+// True for the commands that do nothing and have no key by default.
+bool isUnassigned(int command);
+// The default keys of command n, as the command table lists them.
+KeySequence defaultPrimaryKey(int command);
+KeySequence defaultSecondaryKey(int command);
 
 // The routine of the unassigned commands.
 void DoNothing(Workspace& w);
