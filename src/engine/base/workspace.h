@@ -164,17 +164,17 @@ struct Workspace {
   uint8_t lineMarkFlags;
   WinRow cursorRow;
   WinCol cursorCol;
-  uint8_t drawingLineBuffer;
+  bool drawingLineBuffer;
   uint8_t searchFlags;
-  uint8_t lineStepMove;
+  bool lineStepMove;
   uint8_t echoWidth;
-  uint8_t statusValid;
+  bool statusValid;
   uint8_t shownColumn;
   uint8_t lineFlags;
   uint8_t lineTextLen;
   uint8_t redrawFrom;
-  uint8_t screenOutput;
-  uint8_t redrawCursorRow;
+  bool screenOutput;
+  bool redrawCursorRow;
   LineMark lineBlockBegin;
   LineMark lineBlockEnd;
   TextPos lineStart;
@@ -193,9 +193,9 @@ struct Workspace {
   uint16_t blockLenNeg;
   const uint8_t* delimiterSet;
   TextPos readGapEnd;
-  uint8_t wordPastEnd;
+  bool wordPastEnd;
   uint16_t roomMoveCount;
-  uint8_t promptFresh;
+  bool promptFresh;
   uint16_t savedOutWindow[2];  // (left, top) and (right, bottom), low byte first
   uint8_t lineBuffer[kLineBufferSize];
   uint8_t lineBufferGuard[2];  // always CR LF
@@ -248,6 +248,8 @@ struct Workspace {
 };
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
+// The two-state bytes of the record are bools: one byte each, as before.
+static_assert(sizeof(bool) == 1);
 static_assert(sizeof(Workspace) <= kTextAreaStart,
               "the state record must fit before the text area");
 

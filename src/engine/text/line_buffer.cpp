@@ -130,7 +130,7 @@ bool loadLine(Workspace& w) {
       // its first part without letting it be edited.
       w.lineFlags |= lineflag::kTruncated;
       markAllRows(w);
-      w.redrawCursorRow = 0xFF;
+      w.redrawCursorRow = true;
       trackColumn(w, w.cursorPtr);
       return true;
     }
@@ -140,12 +140,12 @@ bool loadLine(Workspace& w) {
     fillFromText(w);
     trackColumn(w, w.cursorPtr);
     markAllRows(w);
-    w.redrawCursorRow = 0xFF;
+    w.redrawCursorRow = true;
     return true;
   }
   trackColumn(w, w.cursorPtr);
-  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
-  w.redrawCursorRow = 0xFF;
+  bool drawNow = w.redrawCursorRow || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
+  w.redrawCursorRow = true;
   return drawNow;
 }
 
