@@ -150,8 +150,8 @@ void InvariantChecker::checkLineBuffer(Workspace& w) {
       fail(std::string(name) + " is not flagged in the line but holds a LineBuffer position");
     }
   };
-  mark(w.lineBlockBegin, 1, "lineBlockBegin");
-  mark(w.lineBlockEnd, 2, "lineBlockEnd");
+  mark(w.lineBlockBegin, engine::linemark::kBeginInLine, "lineBlockBegin");
+  mark(w.lineBlockEnd, engine::linemark::kEndInLine, "lineBlockEnd");
 }
 
 bool InvariantChecker::idle(Workspace& w) const {

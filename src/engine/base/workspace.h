@@ -46,6 +46,13 @@ inline constexpr uint16_t kResume = 0x20;
 inline constexpr uint16_t kFirstErrorAtStart = 0x40;
 }  // namespace mode
 
+// lineMarkFlags bits: which block marks lie in the current line (and are
+// held as LineBuffer columns in lineBlockBegin and lineBlockEnd).
+namespace linemark {
+inline constexpr uint8_t kBeginInLine = 0x01;
+inline constexpr uint8_t kEndInLine = 0x02;
+}  // namespace linemark
+
 // lineFlags bits.
 namespace lineflag {
 inline constexpr uint8_t kHoldMessage = 0x01;

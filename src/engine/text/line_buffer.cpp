@@ -13,16 +13,16 @@ namespace {
 constexpr LineCol kSplitColumn = 242;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
-bool markInLine(const Workspace& w, int bit) {
+bool markInLine(const Workspace& w, uint8_t bit) {
   return w.lineMarkFlags & bit;
 }
 
 // Moves the in-line marks (those in the line) that lie at or after `from`
 // right by one, kept within the buffer.
 void shiftMarksRight(Workspace& w, LineCol from) {
-  if (markInLine(w, 1) && w.lineBlockBegin >= from)
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin >= from)
     w.lineBlockBegin = static_cast<LineMark>(std::min<int>(w.lineBlockBegin + 1, kLastCol));
-  if (markInLine(w, 2) && w.lineBlockEnd >= from)
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd >= from)
     w.lineBlockEnd = static_cast<LineMark>(std::min<int>(w.lineBlockEnd + 1, kLastCol));
 }
 
@@ -61,11 +61,11 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   while (t < end) {
     if (t == w.blockBegin()) {
       w.lineBlockBegin = static_cast<LineMark>(q);
-      w.lineMarkFlags |= 1;
+      w.lineMarkFlags |= linemark::kBeginInLine;
     }
     if (t == w.blockEnd()) {
       w.lineBlockEnd = static_cast<LineMark>(q);
-      w.lineMarkFlags |= 2;
+      w.lineMarkFlags |= linemark::kEndInLine;
     }
     uint8_t b = w.at(t);
     if (b == kLF) break;
@@ -88,8 +88,10 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   }
   // A mark on the byte after the line's CR (normally its LF) lies after the
   // line: the CR is inside a block that ends there, as the text row shows.
-  if (!(w.lineMarkFlags & 2) && w.blockEnd() >= t) w.lineBlockEnd = kMarkAfterLine;
-  if (!(w.lineMarkFlags & 1) && w.blockBegin() >= t) w.lineBlockBegin = kMarkAfterLine;
+  if (!(w.lineMarkFlags & linemark::kEndInLine) && w.blockEnd() >= t)
+    w.lineBlockEnd = kMarkAfterLine;
+  if (!(w.lineMarkFlags & linemark::kBeginInLine) && w.blockBegin() >= t)
+    w.lineBlockBegin = kMarkAfterLine;
   std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
   if (filled) *filled = q;
   return result;
@@ -169,8 +171,9 @@ void storeLineTo(Workspace& w, LineCol E) {
   if (w.lineFlags & lineflag::kTruncated) {
     // Never edited (see setModified): the text still holds the whole line,
     // so a block mark set in it lands on the byte of its column.
-    if (markInLine(w, 1)) w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
-    if (markInLine(w, 2)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
+    if (markInLine(w, linemark::kBeginInLine))
+      w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
+    if (markInLine(w, linemark::kEndInLine)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
     w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
     return;
   }
@@ -225,8 +228,8 @@ void openLinePos(Workspace& w, LineCol q) {
 }
 
 void removeLinePos(Workspace& w, LineCol q) {
-  if (markInLine(w, 1) && w.lineBlockBegin > q) --w.lineBlockBegin;
-  if (markInLine(w, 2) && w.lineBlockEnd > q) --w.lineBlockEnd;
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin > q) --w.lineBlockBegin;
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q) --w.lineBlockEnd;
   if (q < kLastCol)
     std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
   w.lineBuffer[kLastCol] = ' ';
@@ -295,16 +298,19 @@ void reflowLine(Workspace& w) {
 }
 
 AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end) {
-  auto atEnd = [&](LineMark m, int bit) -> LineMark {
+  auto atEnd = [&](LineMark m, uint8_t bit) -> LineMark {
     return (markInLine(w, bit) && m > end) ? static_cast<LineMark>(end) : m;
   };
-  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
+  LineMark b = atEnd(w.lineBlockBegin, linemark::kBeginInLine),
+           e = atEnd(w.lineBlockEnd, linemark::kEndInLine);
   return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
 }
 
 void clampLineMarks(Workspace& w, LineCol q) {
-  if (markInLine(w, 1) && w.lineBlockBegin > q) w.lineBlockBegin = static_cast<LineMark>(q);
-  if (markInLine(w, 2) && w.lineBlockEnd > q) w.lineBlockEnd = static_cast<LineMark>(q);
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin > q)
+    w.lineBlockBegin = static_cast<LineMark>(q);
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q)
+    w.lineBlockEnd = static_cast<LineMark>(q);
 }
 
 void splitLineAtCursor(Workspace& w) {
