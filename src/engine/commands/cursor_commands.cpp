@@ -58,8 +58,8 @@ LineCol lineEndColumn(const Workspace& w) {
 
 }  // namespace
 
-void stepToLine(Workspace& w, TextPos L) {
-  w.lineStart = L;
+void stepToLine(Workspace& w, TextPos start) {
+  w.lineStart = start;
   w.redrawCursorRow = false;
   w.lineStepMove = true;
   trackLine(w);

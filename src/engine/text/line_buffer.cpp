@@ -36,11 +36,11 @@ void openColumn(Workspace& w, LineCol q) {
 
 // True when columns before E hold a CR, an LF or a NUL that is not a TAB's
 // filler.
-bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
-  return walkTabSpans(w, E, [&](LineCol q) {
+bool showsDifferentlyFromText(const Workspace& w, LineCol end) {
+  return walkTabSpans(w, end, [&](LineCol q) {
            uint8_t b = w.lineBuffer[q];
            return b == kCR || b == kLF || b == kFiller;
-         }) < E;
+         }) < end;
 }
 
 enum class LoadEnd { kFits, kOverLong };
@@ -166,7 +166,7 @@ void storeLine(Workspace& w) {
   storeLineTo(w, lastNonBlank(w) + 1);
 }
 
-void storeLineTo(Workspace& w, LineCol E) {
+void storeLineTo(Workspace& w, LineCol end) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
   if (w.lineFlags & lineflag::kTruncated) {
     // Never edited (see setModified): the text still holds the whole line,
@@ -177,16 +177,16 @@ void storeLineTo(Workspace& w, LineCol E) {
     w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
     return;
   }
-  E = std::clamp<LineCol>(E, 0, kLineBufferSize);
+  end = std::clamp<LineCol>(end, 0, kLineBufferSize);
   // The row drawn from the buffer shows the line as stored up to its last
   // non-blank; storing blanks beyond it (a block target, a join at the
   // cursor) changes the row when a shown block's mark lies among them.
   const LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
   bool tailChanges = false;
-  for (LineCol q = shownEnd; q <= E && q < kLineBufferSize && w.blockShown(); ++q)
-    tailChanges = tailChanges || storedLineAttr(w, q, E) != storedLineAttr(w, shownEnd, shownEnd);
+  for (LineCol q = shownEnd; q <= end && q < kLineBufferSize && w.blockShown(); ++q)
+    tailChanges = tailChanges || storedLineAttr(w, q, end) != storedLineAttr(w, shownEnd, shownEnd);
   uint8_t line[kLineBufferSize + 1];
-  const int n = storedForm(w, E, line);
+  const int n = storedForm(w, end, line);
   if (n != w.lineTextLen || std::memcmp(line, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
     w.lineFlags |= lineflag::kStoreChanged;
   if (n != w.lineTextLen) {
@@ -198,16 +198,16 @@ void storeLineTo(Workspace& w, LineCol E) {
     while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
     resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
   }
-  // Marks beyond E are pulled back to it (a mark there ends on the CR); only
+  // Marks beyond `end` are pulled back to it (a mark there ends on the CR); only
   // now, so that a store refused for lack of room leaves them alone.
-  clampLineMarks(w, E);
+  clampLineMarks(w, end);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   // The row drawn from the buffer no longer shows the line as stored when a
   // CR, an LF or a NUL was typed into it (the CR hides the rest of the line,
   // the LF starts a new line and moves the rows below down, the NUL is
   // dropped) or when its blank tail changed: the rows from the cursor row on
   // are drawn again from the text.
-  if (showsDifferentlyFromText(w, E)) {
+  if (showsDifferentlyFromText(w, end)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
     w.shownLineStart = 0;  // an LF written over a byte adds a line without a resize
   } else if (tailChanges) {
@@ -215,10 +215,10 @@ void storeLineTo(Workspace& w, LineCol E) {
   }
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
-  for (LineCol q = 0; q <= E; ++q) {
+  for (LineCol q = 0; q <= end; ++q) {
     if (q == w.lineBlockBegin) w.blockBegin() = out;
     if (q == w.lineBlockEnd) w.blockEnd() = out;
-    if (q < E && w.lineBuffer[q] != kFiller) ++out;
+    if (q < end && w.lineBuffer[q] != kFiller) ++out;
   }
 }
 
@@ -321,13 +321,13 @@ void splitLineAtCursor(Workspace& w) {
   w.at(static_cast<TextPos>(P + 1)) = kLF;
 }
 
-void joinNextLine(Workspace& w, LineCol E) {
-  storeLineTo(w, E);
+void joinNextLine(Workspace& w, LineCol end) {
+  storeLineTo(w, end);
   if (auto next = nextLineStart(w, w.lineStart)) {
     const TextPos joint = static_cast<TextPos>(*next - 2);
     resizeText(w, joint, -2);
     deleteCursorRowLine(w);
-    // The cursor stands on the next line's first byte, in column E, also
+    // The cursor stands on the next line's first byte, in column `end`, also
     // when the joined line is over-long and loading it puts that byte in the
     // remainder.
     gotoTextPos(w, joint);
