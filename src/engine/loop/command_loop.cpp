@@ -1,6 +1,7 @@
 #include "engine/loop/command_loop.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/base/installation_area.h"
 #include "engine/commands/cursor_commands.h"
@@ -25,6 +26,29 @@ bool queued(const Workspace& w) {
   return w.params.pendingKeys && w.params.pendingKeys[0] != 0;
 }
 
+// The commands after InsertLine that enter a pasted line break, last first:
+// down to the new line and to its start, so that auto-indent never adds to
+// the indentation the pasted text brings.
+constexpr int kLineStartAfterPaste[] = {kLineStart, kLineDown};
+
+// A byte of pasted text, entered through commands by number whatever keys
+// the tables give them: a line break as InsertLine, LineDown and LineStart,
+// a control byte through LiteralChar, anything else as a typed character.
+CommandRead pastedText(Workspace& w, uint8_t byte) {
+  // Prompts look at the sequence that gave a command; it is the pasted byte.
+  w.keySeqLen = 1;
+  w.keySeq[0] = byte;
+  if (byte == kCR) {
+    w.pasteSteps = std::size(kLineStartAfterPaste);
+    return {CommandRead::kCommand, 0, kInsertLine};
+  }
+  if (byte < 0x20 || byte == 0x7F) {
+    holdKey(w, byte);  // the key LiteralChar reads
+    return {CommandRead::kCommand, 0, kLiteralChar};
+  }
+  return {CommandRead::kCharacter, byte, 0};
+}
+
 }  // namespace
 
 bool keyAvailable(Workspace& w) {
@@ -32,6 +56,7 @@ bool keyAvailable(Workspace& w) {
 }
 
 uint8_t getKey(Workspace& w) {
+  w.keyPasted = false;
   if (!queued(w)) return readKey(w);
   uint8_t* q = w.params.pendingKeys;
   uint8_t k = q[0];
@@ -81,7 +106,9 @@ bool echoPendingKeys(Workspace& w) {
 }
 
 CommandRead readCommand(Workspace& w) {
+  if (w.pasteSteps != 0) return {CommandRead::kCommand, 0, kLineStartAfterPaste[--w.pasteSteps]};
   uint8_t k = getKey(w);
+  if (w.keyPasted) return pastedText(w, k);
   if (k >= 0x20 && k <= 0x7E) return {CommandRead::kCharacter, k, 0};
   w.keySeqLen = 1;
   w.keySeq[0] = k;
