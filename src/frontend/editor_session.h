@@ -14,6 +14,9 @@ namespace kavrin::frontend {
 inline constexpr std::string_view kHelpLine =
     "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace (like Tobrinax)";
 inline constexpr uint8_t kHelpLineAttr = 0x70;
+// The message row's text at start for a file whose changes cannot be saved.
+inline constexpr std::string_view kReadOnlyNotice =
+    "Read-only: changes cannot be saved to this file";
 // The workspace the editor gets.
 inline constexpr uint16_t kWorkspaceSize = 65504;
 

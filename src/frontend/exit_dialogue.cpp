@@ -24,27 +24,53 @@ void closingLines(platform::TextConsole& con, std::string_view fileName) {
   con.writeLine(kSignOff);
 }
 
-void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save,
-                  std::string_view savedForm) {
+namespace {
+
+// The second line of a failed save: where the previous file's bytes are.
+std::string previousFileNote(const instance::SaveReport& report) {
+  if (!report.hadPrevious) return {};
+  if (report.previousAt.empty()) return "The previous version of the file is unchanged.";
+  return "The previous version of the file is in " + report.previousAt;
+}
+
+}  // namespace
+
+void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file) {
   con.selectNormal();
   con.placeCursor(1, 25);
   con.clearToEndOfLine();
   con.writeLine(std::string(54, '-'));
   con.selectHigh();
-  if (!modified) {
+  if (!file.modified) {
     con.write("No Changes to ");
-  } else {
-    con.writeLine("Note: File was modified.");
-    con.write("Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ");
-    if (readYesNo(con) == 'Y') {
-      con.write("Create .BAK (backup file) of original file? Y/N -> ");
-      const bool backup = readYesNo(con) == 'Y';
-      if (save(backup) != 0) throw FatalError("Error saving file.");
-      if (backup) con.writeLine("Note: .BAK file created.  You may want to delete the .BAK file");
-      if (!savedForm.empty()) con.writeLine("File form: " + std::string(savedForm));
-      con.write("Edited file saved to ");
+    closingLines(con, fileName);
+    return;
+  }
+  con.writeLine("Note: File was modified.");
+  con.write("Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ");
+  if (readYesNo(con) == 'Y') {
+    if (file.changedOnDisk && file.changedOnDisk()) {
+      con.writeLine(kChangedOnDiskNote);
+      con.write(kOverwritePrompt);
+      if (readYesNo(con) == 'N') {
+        con.writeLine(file.keepElsewhere());
+        closingLines(con, fileName);
+        return;
+      }
     }
+    con.write("Create .BAK (backup file) of original file? Y/N -> ");
+    const bool backup = readYesNo(con) == 'Y';
+    instance::SaveReport report;
+    if (file.save(backup, report) != 0)
+      throw FatalError("Error saving file.", previousFileNote(report));
+    if (backup) {
+      if (report.backupMade)
+        con.writeLine(kBackupMadeNote);
+      else
+        con.writeLine(std::string(kNoBackupNote) + report.noBackup);
+    }
+    if (!file.savedForm.empty()) con.writeLine("File form: " + file.savedForm);
+    con.write("Edited file saved to ");
   }
   closingLines(con, fileName);
 }

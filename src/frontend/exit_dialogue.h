@@ -8,14 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "instance/editor_instance.h"
 #include "platform/text_console.h"
 
 namespace kavrin::frontend {
 
 // A problem that ends the program: its message is written as one line at the
 // cursor in the current attribute and the program ends with exit code 1.
+// A second line, the note, may say more (where the previous file is).
 struct FatalError : std::runtime_error {
-  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+  explicit FatalError(const std::string& message, std::string note = {})
+      : std::runtime_error(message), note(std::move(note)) {}
+  std::string note;
 };
 
 // The last line the program writes, in the normal attribute.
@@ -26,13 +30,33 @@ inline constexpr std::string_view kSignOff = "KAVRIN: kavrin text editor, signin
 // answer as a capital and ends the line. Gives 'Y' or 'N'.
 char readYesNo(platform::TextConsole& con);
 
+// The question asked when the file on the disk is no longer the one loaded.
+inline constexpr std::string_view kChangedOnDiskNote =
+    "Note: File was changed on disk since it was loaded.";
+inline constexpr std::string_view kOverwritePrompt =
+    "Enter \"Y\" to overwrite it, or \"N\" to keep it and save elsewhere ?  Y/N -> ";
+inline constexpr std::string_view kBackupMadeNote =
+    "Note: .BAK file created.  You may want to delete the .BAK file";
+inline constexpr std::string_view kNoBackupNote = "Note: no .BAK file was made: ";
+
+// The edited file as the dialogue sees it.
+struct DialogueFile {
+  bool modified = false;
+  // True when the file on the disk is no longer the one that was loaded.
+  std::function<bool()> changedOnDisk;
+  // Saves, keeping a .BAK when asked, and says what became of the backup
+  // and, on failure, of the previous file; 0 when saved.
+  std::function<uint16_t(bool makeBackup, instance::SaveReport& report)> save;
+  // Writes the text to a rescue file instead; gives the line that says where.
+  std::function<std::string()> keepElsewhere;
+  // The form the save writes (the README's words), said after a save.
+  std::string savedForm;
+};
+
 // Runs the exit dialogue from the separator line on row 25 through the
-// sign-off. `save` is called with the backup answer and gives 0 when the file
-// was saved; `savedForm` names the form it writes (the README's words), said
-// after a save. Throws FatalError when saving fails.
-void exitDialogue(platform::TextConsole& con, std::string_view fileName, bool modified,
-                  const std::function<uint16_t(bool makeBackup)>& save,
-                  std::string_view savedForm = {});
+// sign-off: save or not, overwrite a file changed on the disk or keep the
+// text elsewhere, backup or not. Throws FatalError when saving fails.
+void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file);
 
 // The closing line (the file name in double quotes as typed) and the
 // sign-off; the end of every run that reached the editor.

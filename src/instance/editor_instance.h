@@ -11,6 +11,8 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "platform/file_identity.h"
+#include "platform/file_replace.h"
 #include "platform/file_form.h"
 
 namespace kavrin::instance {
@@ -53,6 +55,10 @@ enum SaveResult : uint16_t {
   kWriteFailed = 2,   // the write was short or failed (a full disk, say)
   kFinishFailed = 3,  // flushing, closing or putting the file in place failed
 };
+
+// What Save did beside its result: whether a .BAK with the previous bytes
+// exists (and why not), and after a failure where the previous bytes are.
+using SaveReport = platform::ReplaceReport;
 
 class EditorInstance {
  public:
@@ -97,9 +103,14 @@ class EditorInstance {
   bool IsModified() const;
   // Writes the text in the form `form` under fileName (with the end-of-file
   // byte where form.endMark says), keeping the old file as the .BAK copy
-  // when asked. A SaveResult; on failure the old file's
-  // bytes are intact and modified stays set.
-  uint16_t Save(bool makeBackup);
+  // when asked. A SaveResult; on failure the old file's bytes are intact
+  // (under the name, or in the copy `report` names) and modified stays set.
+  // The file keeps its owner, group, mode, ACLs, extended attributes and
+  // hard links.
+  uint16_t Save(bool makeBackup, SaveReport* report = nullptr);
+  // True when the file under fileName is no longer the one Load read (or
+  // Save last wrote): another file, or written since, or made or removed.
+  bool ChangedOnDisk() const;
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right
   // after a run was left by an exception from any depth (a signal, a lost
@@ -117,6 +128,8 @@ class EditorInstance {
   std::shared_ptr<Blocks> blocks_;
   std::string loadProblem_;
   std::string startMessage_;
+  // The file as Load found it or Save left it; nothing for a new file.
+  std::optional<platform::FileIdentity> onDisk_;
 };
 
 // The full name: the current directory, "/" and the name as typed (a name

@@ -50,12 +50,15 @@ uint16_t EditorInstance::Load(std::string_view name) {
     return kUnreadable;
   }
   std::memcpy(params.fileName, full.c_str(), full.size() + 1);
+  onDisk_.reset();
 
   uint8_t* t = text();
   const size_t room = params.spaceEnd;
   std::string bytes;
-  switch (platform::readRegularFile(full, mostFileBytes(room), bytes)) {
+  struct stat opened;
+  switch (platform::readRegularFile(full, mostFileBytes(room), bytes, &opened)) {
     case ReadResult::kRead:
+      onDisk_ = platform::identityOf(opened);
       break;
     case ReadResult::kMissing:
       params.textEnd = 0;
@@ -113,7 +116,7 @@ uint16_t EditorInstance::OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) c
   return static_cast<uint16_t>(platform::heldOffsetOfFilePlace(held, form, line, byteColumn));
 }
 
-uint16_t EditorInstance::Save(bool makeBackup) {
+uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
   std::string bytes =
       diskBytes(std::string_view(reinterpret_cast<const char*>(text()), params.textEnd), form);
@@ -122,7 +125,7 @@ uint16_t EditorInstance::Save(bool makeBackup) {
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };
   SaveResult result = kSaved;
   switch (platform::replaceContents(name, reinterpret_cast<const uint8_t*>(bytes.data()), count,
-                                    count, backup)) {
+                                    count, backup, report)) {
     case platform::ReplaceResult::kReplaced:
       result = kSaved;
       break;
@@ -136,8 +139,15 @@ uint16_t EditorInstance::Save(bool makeBackup) {
       result = kFinishFailed;
       break;
   }
-  if (result == kSaved) params.modified = 0;
+  if (result == kSaved) {
+    params.modified = 0;
+    onDisk_ = platform::identityAt(name);
+  }
   return result;
+}
+
+bool EditorInstance::ChangedOnDisk() const {
+  return platform::identityAt(params.fileName) != onDisk_;
 }
 
 }  // namespace kavrin::instance

@@ -10,7 +10,8 @@
 
 namespace kavrin::platform {
 
-ReadResult readRegularFile(const std::string& path, size_t limit, std::string& out) {
+ReadResult readRegularFile(const std::string& path, size_t limit, std::string& out,
+                           struct stat* opened) {
   out.clear();
   FileService& fs = files();
   int fd = fs.open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -23,6 +24,7 @@ ReadResult readRegularFile(const std::string& path, size_t limit, std::string& o
     errno = error;
     return ReadResult::kFailed;
   }
+  if (opened) *opened = st;
   if (!S_ISREG(st.st_mode)) {
     fs.close(fd);
     return ReadResult::kNotRegular;

@@ -1,6 +1,8 @@
 // Reading a whole text file for the editor: the edited file and block files.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -18,7 +20,9 @@ enum class ReadResult {
 // longer file gives kTooLarge. The file is opened without blocking, so a FIFO
 // or a terminal is refused at once instead of waiting for a writer or for
 // typed lines. The size the system reports is not trusted: files that report
-// 0 (those in /proc) are read to their end all the same.
-ReadResult readRegularFile(const std::string& path, size_t limit, std::string& out);
+// 0 (those in /proc) are read to their end all the same. `opened`, when
+// given, receives the status of the file as it was opened.
+ReadResult readRegularFile(const std::string& path, size_t limit, std::string& out,
+                           struct stat* opened = nullptr);
 
 }  // namespace kavrin::platform

@@ -2,9 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "platform/file_service.h"
 
@@ -14,6 +20,10 @@ namespace {
 
 // Links followed before a chain is taken to be a loop.
 constexpr int kMaxLinks = 40;
+// Bytes moved at a time when the old file is copied.
+constexpr size_t kCopyChunk = 65536;
+
+const char kIsItself[] = "the file edited is itself the .BAK";
 
 // fsync of a special file or on some file systems reports that there is
 // nothing to flush; that is no failure.
@@ -21,13 +31,368 @@ bool flushed(int fd) {
   return files().fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
 }
 
-// Devices and pipes are written in place: they cannot be replaced by a new
-// file, and there is nothing in them to lose.
-ReplaceResult writeInPlace(const std::string& path, const uint8_t* data, size_t count,
-                           size_t mustArrive) {
+void flushDirectory(const std::string& dir) {
   FileService& fs = files();
-  int fd = fs.open(path, O_WRONLY | O_TRUNC | O_NOCTTY);
+  int fd = fs.open(dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  flushed(fd);
+  fs.close(fd);
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return files().lstat(path, st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return files().lstat(path, st) == 0;
+}
+
+bool noRoom(int e) {
+  return e == ENOSPC || e == EDQUOT;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Why the backup `backup` could not be made, the last step having failed
+// with `e`; `hadOld` tells whether an older backup stood in the way.
+std::string backupFailure(const std::string& backup, bool hadOld, int e) {
+  if (noRoom(e)) return "no room on the disk for " + baseName(backup);
+  std::string why = " (" + std::string(std::strerror(e)) + ")";
+  if (hadOld) return "the old " + baseName(backup) + " cannot be replaced" + why;
+  return baseName(backup) + " cannot be made" + why;
+}
+
+// The names in a list of extended attributes, each ended by a NUL.
+std::vector<std::string> attributeNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find('\0', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) names.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// Gives the file `to` exactly the extended attributes of `from`, ACLs among
+// them, and drops any it got from its directory that `from` lacks. False
+// when one of them cannot be read, set or dropped.
+bool copyAttributes(int to, int from) {
+  FileService& fs = files();
+  std::optional<std::string> list = fs.listXattrs(from);
+  if (!list) {
+    if (errno != ENOTSUP) return false;
+    list.emplace();
+  }
+  std::set<std::string> wanted;
+  for (const std::string& name : attributeNames(*list)) {
+    std::optional<std::string> value = fs.getXattr(from, name);
+    if (!value || fs.setXattr(to, name, *value) != 0) return false;
+    wanted.insert(name);
+  }
+  std::optional<std::string> got = fs.listXattrs(to);
+  if (!got) return errno == ENOTSUP && wanted.empty();
+  for (const std::string& name : attributeNames(*got))
+    if (!wanted.count(name) && fs.removeXattr(to, name) != 0) return false;
+  return true;
+}
+
+// Gives the new file `fd` the owner, group, mode and extended attributes of
+// the old file (open as `oldFd`, described by `old`). False when any of them
+// could not be given exactly: the new file would then not be the old one's
+// equal.
+bool giveIdentity(int fd, int oldFd, const struct stat& old) {
+  FileService& fs = files();
+  // The owner first: a change of owner clears the set-id bits.
+  if (fs.fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+  if (fs.fchmod(fd, old.st_mode & 07777) != 0) return false;
+  if (!copyAttributes(fd, oldFd)) return false;
+  struct stat now;
+  return fs.fstat(fd, now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Gives a backup copy what of the old file's identity the user can give,
+// and never more access than the old file gave: without the old group, the
+// group has no access; the set-id bits are not copied.
+void giveBackupIdentity(int fd, int oldFd, const struct stat& old) {
+  FileService& fs = files();
+  if (fs.fchown(fd, old.st_uid, old.st_gid) != 0) fs.fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  struct stat now;
+  if (fs.fstat(fd, now) != 0) return;
+  mode_t mode = old.st_mode & 0777;
+  if (now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(070);
+  fs.fchmod(fd, mode);
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) copyAttributes(fd, oldFd);
+}
+
+// Copies all bytes from `from` (read from where it stands) to `to`; false
+// with the reason in errno.
+bool copyStream(int from, int to, off_t* total = nullptr) {
+  FileService& fs = files();
+  std::vector<uint8_t> buf(kCopyChunk);
+  off_t sum = 0;
+  for (;;) {
+    ssize_t n = fs.read(from, buf.data(), buf.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (writeAll(to, buf.data(), static_cast<size_t>(n)) != static_cast<size_t>(n)) return false;
+    sum += n;
+  }
+  if (total) *total = sum;
+  return true;
+}
+
+// Makes a new file in `dir` with the bytes of the old file `target`,
+// flushed to the disk; a backup copy also gets what it can of the old file's
+// identity, a temporary one is for the user alone. Gives its name, or an
+// empty one with the reason in errno.
+std::string copyOldBytes(const std::string& dir, const std::string& target, const struct stat& old,
+                         bool asBackup) {
+  FileService& fs = files();
+  int in = fs.open(target, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return {};
+  struct stat now;
+  if (fs.fstat(in, now) != 0 || !sameFile(now, old)) {
+    fs.close(in);
+    errno = ESTALE;
+    return {};
+  }
+  std::string name;
+  int out = createTemporary(dir, 0600, name);
+  if (out < 0) {
+    int e = errno;
+    fs.close(in);
+    errno = e;
+    return {};
+  }
+  bool ok = copyStream(in, out);
+  if (ok && asBackup) giveBackupIdentity(out, in, old);
+  ok = ok && flushed(out);
+  int e = errno;
+  fs.close(in);
+  if (fs.close(out) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    fs.unlink(name);
+    errno = e;
+    return {};
+  }
+  flushDirectory(dir);
+  return name;
+}
+
+// Where a temporary copy of the old file may go: beside it, else in the
+// directory for temporary files, else at home.
+std::vector<std::string> copyDirectories(const std::string& dir) {
+  std::vector<std::string> dirs{dir};
+  const char* tmp = std::getenv("TMPDIR");
+  dirs.push_back(tmp && *tmp ? tmp : "/tmp");
+  if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
+  return dirs;
+}
+
+// Writes the bytes over the open file from its start and cuts it after
+// them. A failure gives the result it means.
+std::optional<ReplaceResult> overwrite(int fd, const uint8_t* data, size_t count,
+                                       size_t mustArrive) {
+  size_t done = writeAll(fd, data, count);
+  if (done < mustArrive) return ReplaceResult::kWriteFailed;
+  if (files().ftruncate(fd, static_cast<off_t>(done)) != 0) return ReplaceResult::kWriteFailed;
+  if (!flushed(fd)) return ReplaceResult::kFinishFailed;
+  return std::nullopt;
+}
+
+// Puts the old bytes back from the copy into the old file, written in place.
+bool restoreFrom(const std::string& copy, const std::string& target, const struct stat& old) {
+  FileService& fs = files();
+  int in = fs.open(copy, O_RDONLY | O_NOCTTY);
+  if (in < 0) return false;
+  int out = fs.open(target, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  struct stat now;
+  off_t total = 0;
+  bool ok = out >= 0 && fs.fstat(out, now) == 0 && sameFile(now, old) &&
+            copyStream(in, out, &total) && fs.ftruncate(out, total) == 0 && flushed(out);
+  fs.close(in);
+  if (out >= 0 && fs.close(out) != 0) ok = false;
+  return ok;
+}
+
+// The old regular file (open for writing as `fd`) written in place, after a
+// flushed copy of its bytes exists. Without any copy nothing is written and
+// the result is `withoutCopy`.
+ReplaceResult writeInPlace(int fd, const std::string& target, const struct stat& old,
+                           const uint8_t* data, size_t count, size_t mustArrive,
+                           const std::string* backup, ReplaceReport& report,
+                           ReplaceResult withoutCopy) {
+  FileService& fs = files();
+  const std::string dir = directoryOf(target);
+  std::string copy;
+  bool copyIsBackup = false;
+  if (backup) {
+    if (*backup == target) {
+      report.noBackup = kIsItself;
+    } else if (isDirectory(*backup)) {
+      report.noBackup = baseName(*backup) + " is a directory";
+    } else {
+      const bool hadOld = exists(*backup);
+      copy = copyOldBytes(dir, target, old, true);
+      if (copy.empty()) {
+        report.noBackup = backupFailure(*backup, false, errno);
+      } else if (fs.rename(copy, *backup) != 0) {
+        report.noBackup = backupFailure(*backup, hadOld, errno);
+      } else {
+        flushDirectory(dir);
+        copy = *backup;
+        copyIsBackup = true;
+        report.backupMade = true;
+      }
+    }
+  }
+  for (const std::string& d : copyDirectories(dir)) {
+    if (!copy.empty()) break;
+    copy = copyOldBytes(d, target, old, false);
+  }
+  if (copy.empty()) {
+    fs.close(fd);
+    return withoutCopy;
+  }
+
+  std::optional<ReplaceResult> failed = overwrite(fd, data, count, mustArrive);
+  if (fs.close(fd) != 0 && !failed) failed = ReplaceResult::kFinishFailed;
+  if (failed && !restoreFrom(copy, target, old)) {
+    report.previousAt = copy;
+    return *failed;
+  }
+  if (!copyIsBackup) fs.unlink(copy);
+  return failed.value_or(ReplaceResult::kReplaced);
+}
+
+// The old regular file replaced by a new one renamed over its name. Gives
+// nothing when the new file cannot be made the old one's equal or the rename
+// is refused: nothing has then changed (but that an older backup is gone),
+// and the file is to be written in place, which without a copy gives
+// `withoutCopy`.
+std::optional<ReplaceResult> replaceByRename(int oldFd, const std::string& target,
+                                             const struct stat& old, const uint8_t* data,
+                                             size_t count, size_t mustArrive,
+                                             const std::string* backup, ReplaceReport& report,
+                                             ReplaceResult& withoutCopy) {
+  FileService& fs = files();
+  const std::string dir = directoryOf(target);
+  std::string temp;
+  int fd = createTemporary(dir, 0600, temp);
+  withoutCopy = ReplaceResult::kCannotCreate;
+  if (fd < 0) return std::nullopt;
+  auto discard = [&] {
+    if (fd >= 0) fs.close(fd);
+    fd = -1;
+    fs.unlink(temp);
+  };
+  if (writeAll(fd, data, count) < mustArrive) {
+    int e = errno;
+    discard();
+    // A full disk may still take the text over the old file's own blocks.
+    withoutCopy = ReplaceResult::kWriteFailed;
+    if (noRoom(e)) return std::nullopt;
+    return ReplaceResult::kWriteFailed;
+  }
+  if (!giveIdentity(fd, oldFd, old)) {
+    discard();
+    return std::nullopt;
+  }
+  if (fs.fsync(fd) != 0) {
+    discard();
+    return ReplaceResult::kFinishFailed;
+  }
+  int closed = fs.close(fd);
+  fd = -1;
+  if (closed != 0) {
+    discard();
+    return ReplaceResult::kFinishFailed;
+  }
+
+  // The backup is a second name (a hard link) for the old file, so that the
+  // name never stands empty; where links are refused the old file is
+  // renamed and, should the last step fail, renamed back.
+  bool linked = false, moved = false;
+  if (backup) {
+    if (*backup == target) {
+      report.noBackup = kIsItself;
+    } else if (isDirectory(*backup)) {
+      report.noBackup = baseName(*backup) + " is a directory";
+    } else {
+      const bool hadOld = exists(*backup);
+      if (hadOld && fs.unlink(*backup) != 0)
+        report.noBackup = backupFailure(*backup, true, errno);
+      else if (fs.link(target, *backup) == 0)
+        linked = true;
+      else if (fs.rename(target, *backup) == 0)
+        moved = true;
+      else
+        report.noBackup = backupFailure(*backup, hadOld, errno);
+    }
+  }
+  if (fs.rename(temp, target) != 0) {
+    if (moved && fs.rename(*backup, target) != 0) {
+      // The old file stands under the backup name and nowhere else.
+      fs.unlink(temp);
+      report.previousAt = *backup;
+      return ReplaceResult::kFinishFailed;
+    }
+    if (linked) fs.unlink(*backup);
+    fs.unlink(temp);
+    report.noBackup.clear();
+    return std::nullopt;
+  }
+  report.backupMade = linked || moved;
+  // The new file is in place; that its name survives a crash is as much
+  // as the file system's flush of the directory can promise.
+  flushDirectory(dir);
+  return ReplaceResult::kReplaced;
+}
+
+// A file that does not exist yet, written beside its name and renamed into
+// place, so that a failure leaves no partial file.
+ReplaceResult createNew(const std::string& target, const uint8_t* data, size_t count,
+                        size_t mustArrive) {
+  FileService& fs = files();
+  const std::string dir = directoryOf(target);
+  std::string temp;
+  int fd = createTemporary(dir, 0666, temp);
   if (fd < 0) return ReplaceResult::kCannotCreate;
+  auto fail = [&](ReplaceResult result) {
+    if (fd >= 0) fs.close(fd);
+    fs.unlink(temp);
+    return result;
+  };
+  if (writeAll(fd, data, count) < mustArrive) return fail(ReplaceResult::kWriteFailed);
+  if (fs.fsync(fd) != 0) return fail(ReplaceResult::kFinishFailed);
+  int closed = fs.close(fd);
+  fd = -1;
+  if (closed != 0 || fs.rename(temp, target) != 0) return fail(ReplaceResult::kFinishFailed);
+  flushDirectory(dir);
+  return ReplaceResult::kReplaced;
+}
+
+// Devices and pipes are written in place: they cannot be replaced by a new
+// file, and there is nothing in them to lose. `fd` was opened without
+// waiting for a reader; once one is there, writes wait for it as usual.
+ReplaceResult writeSpecial(int fd, const uint8_t* data, size_t count, size_t mustArrive) {
+  FileService& fs = files();
+  int flags = fs.fcntl(fd, F_GETFL, 0);
+  if (flags >= 0) fs.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (writeAll(fd, data, count) < mustArrive) {
     fs.close(fd);
     return ReplaceResult::kWriteFailed;
@@ -90,67 +455,61 @@ int createTemporary(const std::string& dir, mode_t mode, std::string& name) {
 
 ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size_t count,
                               size_t mustArrive,
-                              const std::function<std::string(const std::string&)>& backupNameFor) {
+                              const std::function<std::string(const std::string&)>& backupNameFor,
+                              ReplaceReport* report) {
   FileService& fs = files();
-  std::string target = resolveLinks(path);
+  ReplaceReport unused;
+  ReplaceReport& rep = report ? *report : unused;
+  rep = ReplaceReport{};
+  const std::string target = resolveLinks(path);
+  std::string backupName;
+  if (backupNameFor) backupName = backupNameFor(target);
+  const std::string* backup = backupNameFor ? &backupName : nullptr;
+
+  // Without O_NONBLOCK, opening a pipe nobody reads would wait for ever;
+  // with it the open fails (ENXIO).
+  int fd = fs.open(target, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      struct stat st;
+      rep.hadPrevious = fs.stat(target, st) == 0 && S_ISREG(st.st_mode);
+      return ReplaceResult::kCannotCreate;
+    }
+    if (backup) rep.noBackup = "there was no previous file";
+    return createNew(target, data, count, mustArrive);
+  }
   struct stat old;
-  bool exists = fs.stat(target, old) == 0;
-  if (!exists && errno != ENOENT) return ReplaceResult::kCannotCreate;
-  if (exists && S_ISDIR(old.st_mode)) return ReplaceResult::kCannotCreate;
-  if (exists && !S_ISREG(old.st_mode)) return writeInPlace(target, data, count, mustArrive);
-  if (exists) {
-    // A file we may not write stays as it is, even where the directory
-    // would let us replace it.
-    int probe = fs.open(target, O_WRONLY | O_NOCTTY);
-    if (probe < 0) return ReplaceResult::kCannotCreate;
-    fs.close(probe);
+  if (fs.fstat(fd, old) != 0 || S_ISDIR(old.st_mode)) {
+    fs.close(fd);
+    return ReplaceResult::kCannotCreate;
   }
-
-  std::string dir = directoryOf(target);
-  std::string temp;
-  int fd = createTemporary(dir, exists ? 0600 : 0666, temp);
-  // Without a temporary file the old one could only be overwritten in
-  // place, which a full disk would leave cut short: refuse instead.
-  if (fd < 0) return ReplaceResult::kCannotCreate;
-  auto fail = [&](ReplaceResult result) {
-    if (fd >= 0) fs.close(fd);
-    fs.unlink(temp);
-    return result;
-  };
-  if (writeAll(fd, data, count) < mustArrive) return fail(ReplaceResult::kWriteFailed);
-  if (exists) {
-    // The owner can only be kept by a privileged user; the mode always.
-    fs.fchown(fd, old.st_uid, old.st_gid);
-    if (fs.fchmod(fd, old.st_mode & 07777) != 0) return fail(ReplaceResult::kFinishFailed);
+  if (!S_ISREG(old.st_mode)) {
+    if (backup) rep.noBackup = target + " is not a regular file";
+    return writeSpecial(fd, data, count, mustArrive);
   }
-  if (fs.fsync(fd) != 0) return fail(ReplaceResult::kFinishFailed);
-  int closed = fs.close(fd);
-  fd = -1;
-  if (closed != 0) return fail(ReplaceResult::kFinishFailed);
-
-  // The backup is a second name (a hard link) for the old file, so that the
-  // name never stands empty; where links are refused the old file is
-  // renamed and, should the last step fail, renamed back.
-  std::string backup;
-  bool movedToBackup = false;
-  if (backupNameFor && exists) {
-    backup = backupNameFor(target);
-    if (backup != target) {
-      fs.unlink(backup);
-      if (fs.link(target, backup) != 0) movedToBackup = fs.rename(target, backup) == 0;
+  rep.hadPrevious = true;
+  // A second link would keep the old bytes under its name after a rename.
+  ReplaceResult withoutCopy = ReplaceResult::kCannotCreate;
+  if (old.st_nlink <= 1) {
+    std::optional<ReplaceResult> renamed =
+        replaceByRename(fd, target, old, data, count, mustArrive, backup, rep, withoutCopy);
+    if (renamed) {
+      fs.close(fd);
+      return *renamed;
     }
   }
-  if (fs.rename(temp, target) != 0) {
-    if (movedToBackup) fs.rename(backup, target);
-    return fail(ReplaceResult::kFinishFailed);
-  }
-  int dirFd = fs.open(dir, O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    bool ok = flushed(dirFd);
-    fs.close(dirFd);
-    if (!ok) return ReplaceResult::kFinishFailed;
-  }
-  return ReplaceResult::kReplaced;
+  return writeInPlace(fd, target, old, data, count, mustArrive, backup, rep, withoutCopy);
+}
+
+bool mayReplace(const std::string& path) {
+  const std::string target = resolveLinks(path);
+  struct stat st;
+  const bool exists = files().stat(target, st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  if (exists && !S_ISREG(st.st_mode)) return true;
+  // The new contents go into a new file beside the old one.
+  return ::access(directoryOf(target).c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace kavrin::platform

@@ -1,6 +1,7 @@
 #include "platform/file_service.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,49 @@ std::optional<std::string> PosixFileService::currentDirectory() {
     if (errno != ERANGE) return std::nullopt;
     buf.resize(buf.size() * 2);
   }
+}
+
+int PosixFileService::ftruncate(int fd, off_t length) {
+  int r;
+  do r = ::ftruncate(fd, length);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+int PosixFileService::fcntl(int fd, int cmd, int arg) {
+  return ::fcntl(fd, cmd, arg);
+}
+
+namespace {
+// Calls `get` (a size query with a null buffer, then a read) until the value
+// fits the buffer, also when it grows in between.
+template <typename Get>
+std::optional<std::string> readSized(Get get) {
+  for (;;) {
+    ssize_t size = get(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<size_t>(size), '\0');
+    ssize_t n = get(value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<size_t>(n));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+}  // namespace
+
+std::optional<std::string> PosixFileService::listXattrs(int fd) {
+  return readSized([fd](char* buf, size_t size) { return ::flistxattr(fd, buf, size); });
+}
+std::optional<std::string> PosixFileService::getXattr(int fd, const std::string& name) {
+  return readSized(
+      [&](char* buf, size_t size) { return ::fgetxattr(fd, name.c_str(), buf, size); });
+}
+int PosixFileService::setXattr(int fd, const std::string& name, const std::string& value) {
+  return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+}
+int PosixFileService::removeXattr(int fd, const std::string& name) {
+  return ::fremovexattr(fd, name.c_str());
 }
 
 namespace {

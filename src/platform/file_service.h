@@ -38,6 +38,15 @@ class FileService {
   virtual int link(const std::string& existing, const std::string& newName) = 0;
   // The process's current directory, absolute.
   virtual std::optional<std::string> currentDirectory() = 0;
+  virtual int ftruncate(int fd, off_t length) = 0;
+  // fcntl with an integer argument (F_GETFL, F_SETFL).
+  virtual int fcntl(int fd, int cmd, int arg) = 0;
+  // The names of the file's extended attributes (ACLs among them), each
+  // ended by a NUL.
+  virtual std::optional<std::string> listXattrs(int fd) = 0;
+  virtual std::optional<std::string> getXattr(int fd, const std::string& name) = 0;
+  virtual int setXattr(int fd, const std::string& name, const std::string& value) = 0;
+  virtual int removeXattr(int fd, const std::string& name) = 0;
 };
 
 // The real operations of the system.
@@ -58,6 +67,12 @@ class PosixFileService : public FileService {
   int unlink(const std::string& path) override;
   int link(const std::string& existing, const std::string& newName) override;
   std::optional<std::string> currentDirectory() override;
+  int ftruncate(int fd, off_t length) override;
+  int fcntl(int fd, int cmd, int arg) override;
+  std::optional<std::string> listXattrs(int fd) override;
+  std::optional<std::string> getXattr(int fd, const std::string& name) override;
+  int setXattr(int fd, const std::string& name, const std::string& value) override;
+  int removeXattr(int fd, const std::string& name) override;
 };
 
 // The file service in use: the POSIX one unless another is installed.

@@ -106,8 +106,12 @@ TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
   const std::string big(70000, 'x');
   dir.write("big.txt", big);
   EXPECT_EQ(run("big.txt"), 1);
-  // Written where the help line left the cursor, at the end of row 25.
   EXPECT_TRUE(screenHas("Unable to read " + (dir / "big.txt"))) << dump();
+  // On a line of its own below the help line, not glued onto its end.
+  int row = 1;
+  while (row < 25 && screenRow(row).rfind("Unable to read", 0) != 0) ++row;
+  ASSERT_LT(row, 25) << dump();
+  EXPECT_EQ(screenRow(row - 1), trimmed(std::string(kHelpLine))) << dump();
   EXPECT_EQ(dir.read("big.txt"), big);
   EXPECT_EQ(mem.keysLeft(), 0u);
 }

@@ -19,7 +19,10 @@ const std::string kHyphens(54, '-');
 const std::string kSavePrompt =
     "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
 const std::string kBackupPrompt = "Create .BAK (backup file) of original file? Y/N -> ";
-const std::string kBakNote = "Note: .BAK file created.  You may want to delete the .BAK file";
+const std::string kBakNote(kBackupMadeNote);
+const std::string kChanged(kChangedOnDiskNote);
+const std::string kOverwrite(kOverwritePrompt);
+const std::string kRescued = "The edited text is in /d/notes.txt.save";
 const std::string kSignOffLine(kSignOff);
 
 std::string trimmed(std::string s) {
@@ -39,14 +42,28 @@ class ExitDialogueTest : public ::testing::Test {
     con.placeCursor(8, 3);  // wherever the engine left the cursor
   }
 
+  // The file as the dialogue sees it: the save records its backup answer
+  // and reports `saveReport`; the rescue file is a fixed name.
+  DialogueFile file(bool modified, uint16_t saveResult = 0) {
+    DialogueFile f;
+    f.modified = modified;
+    f.changedOnDisk = [this] { return changedOnDisk; };
+    f.save = [this, saveResult](bool backup, instance::SaveReport& report) {
+      savedWithBackup = backup;
+      report = saveReport;
+      return saveResult;
+    };
+    f.keepElsewhere = [this] {
+      keptElsewhere = true;
+      return kRescued;
+    };
+    return f;
+  }
   // Runs the dialogue; keys are those the user types.
   void run(bool modified, std::string_view keys, uint16_t saveResult = 0) {
     mem.type(keys);
     mem.type("Z");  // a key the dialogue must leave unread
-    exitDialogue(con, "notes.txt", modified, [&](bool backup) {
-      savedWithBackup = backup;
-      return saveResult;
-    });
+    exitDialogue(con, "notes.txt", file(modified, saveResult));
   }
 
   // The last `n` lines written: the rows above the cursor's (blank) row 25.
@@ -60,6 +77,9 @@ class ExitDialogueTest : public ::testing::Test {
   platform::MemoryConsole mem;
   platform::TextConsole con{mem};
   std::optional<bool> savedWithBackup;
+  bool changedOnDisk = false;
+  bool keptElsewhere = false;
+  instance::SaveReport saveReport{.hadPrevious = true, .backupMade = true};
 };
 
 struct DialogueCase {
@@ -69,6 +89,9 @@ struct DialogueCase {
   std::optional<bool> savedWithBackup;  // nothing: not saved
   int bells;
   std::vector<std::string> lines;  // from the hyphen line to the sign-off
+  bool changedOnDisk = false;
+  const char* noBackup = nullptr;  // the save made no .BAK, for this reason
+  bool keptElsewhere = false;      // the text went to the rescue file
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) {
@@ -80,7 +103,10 @@ class ExitDialogueAnswers : public ExitDialogueTest,
 
 TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
   const DialogueCase& c = GetParam();
+  changedOnDisk = c.changedOnDisk;
+  if (c.noBackup) saveReport = {.hadPrevious = true, .backupMade = false, .noBackup = c.noBackup};
   run(c.modified, c.keys);
+  EXPECT_EQ(keptElsewhere, c.keptElsewhere);
   EXPECT_EQ(lastLines(c.lines.size()), c.lines);
   EXPECT_EQ(trimmed(mem.screen().rowText(24)), "");
   EXPECT_EQ(con.cursorCol(), 1);
@@ -142,6 +168,44 @@ const DialogueCase kDialogueCases[] = {
      2,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
       "Edited file saved to \"notes.txt\"", kSignOffLine}},
+    // The note names the reason when the save could keep no .BAK.
+    {"BackupAskedButNoneMade",
+     true,
+     "yy",
+     true,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y",
+      "Note: no .BAK file was made: notes.BAK is a directory", "Edited file saved to \"notes.txt\"",
+      kSignOffLine},
+     false,
+     "notes.BAK is a directory"},
+    // A file changed on the disk since the load: one more question.
+    {"ChangedOnDiskOverwritten",
+     true,
+     "yxyn",
+     false,
+     1,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kChanged, kOverwrite + "Y",
+      kBackupPrompt + "N", "Edited file saved to \"notes.txt\"", kSignOffLine},
+     true},
+    {"ChangedOnDiskKeptElsewhere",
+     true,
+     "yn",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kChanged, kOverwrite + "N", kRescued,
+      "\"notes.txt\"", kSignOffLine},
+     true,
+     nullptr,
+     true},
+    // Changes ignored: whether the file changed is of no concern.
+    {"ChangedOnDiskChangesIgnored",
+     true,
+     "n",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "N", "\"notes.txt\"", kSignOffLine},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(, ExitDialogueAnswers, ::testing::ValuesIn(kDialogueCases),
@@ -160,15 +224,38 @@ TEST_F(ExitDialogueTest, HyphensAndSignOffInNormalDialogueInHigh) {
 
 TEST_F(ExitDialogueTest, FailedSaveEndsBeforeTheBackupNote) {
   mem.type("yy");
-  EXPECT_THROW(exitDialogue(con, "notes.txt", true, [](bool) -> uint16_t { return 2; }),
-               FatalError);
+  EXPECT_THROW(exitDialogue(con, "notes.txt", file(true, 2)), FatalError);
   EXPECT_EQ(lastLines(1), std::vector<std::string>{kBackupPrompt + "Y"});
   EXPECT_EQ(con.attr(), 0x0F) << "the fatal message is written in the dialogue's attribute";
 }
 
+// A failed save says where the previous file's bytes are.
+TEST_F(ExitDialogueTest, FailedSaveNamesWhereThePreviousFileIs) {
+  const struct {
+    instance::SaveReport report;
+    std::string note;
+  } cases[] = {
+      {{.hadPrevious = true}, "The previous version of the file is unchanged."},
+      {{.hadPrevious = true, .previousAt = "/d/notes.BAK"},
+       "The previous version of the file is in /d/notes.BAK"},
+      {{.hadPrevious = false}, ""},
+  };
+  for (const auto& c : cases) {
+    saveReport = c.report;
+    mem.type("yn");
+    try {
+      exitDialogue(con, "notes.txt", file(true, 2));
+      ADD_FAILURE() << "no FatalError";
+    } catch (const FatalError& e) {
+      EXPECT_STREQ(e.what(), "Error saving file.");
+      EXPECT_EQ(e.note, c.note);
+    }
+  }
+}
+
 TEST_F(ExitDialogueTest, ClosingLineShowsTheNameAsTyped) {
   mem.type("n");
-  exitDialogue(con, "../Odd Name.", true, [](bool) -> uint16_t { return 0; });
+  exitDialogue(con, "../Odd Name.", file(true));
   EXPECT_EQ(lastLines(2)[0], "\"../Odd Name.\"");
 }
 

@@ -24,9 +24,13 @@ class FaultyFiles : public platform::PosixFileService {
   int fsyncErrno = 0;  // every fsync fails with this
   int closeErrno = 0;  // every close closes the descriptor, then reports this
   int fchmodErrno = 0;
+  int fchownErrno = 0;
+  int setXattrErrno = 0;
   int linkErrno = 0;
-  // Fails a rename from `from` when it gives an errno.
-  std::function<int(const std::string& from)> renameFault;
+  // Fails an ftruncate when it gives an errno (it is asked each time).
+  std::function<int()> ftruncateFault;
+  // Fails a rename from `from` to `to` when it gives an errno.
+  std::function<int(const std::string& from, const std::string& to)> renameFault;
   bool noCurrentDirectory = false;
 
   int open(const std::string& path, int flags, mode_t mode) override {
@@ -60,12 +64,24 @@ class FaultyFiles : public platform::PosixFileService {
     if (fchmodErrno) return fail(fchmodErrno);
     return PosixFileService::fchmod(fd, mode);
   }
+  int fchown(int fd, uid_t owner, gid_t group) override {
+    if (fchownErrno) return fail(fchownErrno);
+    return PosixFileService::fchown(fd, owner, group);
+  }
+  int setXattr(int fd, const std::string& name, const std::string& value) override {
+    if (setXattrErrno) return fail(setXattrErrno);
+    return PosixFileService::setXattr(fd, name, value);
+  }
+  int ftruncate(int fd, off_t length) override {
+    if (int e = ftruncateFault ? ftruncateFault() : 0) return fail(e);
+    return PosixFileService::ftruncate(fd, length);
+  }
   int link(const std::string& existing, const std::string& newName) override {
     if (linkErrno) return fail(linkErrno);
     return PosixFileService::link(existing, newName);
   }
   int rename(const std::string& from, const std::string& to) override {
-    if (int e = renameFault ? renameFault(from) : 0) return fail(e);
+    if (int e = renameFault ? renameFault(from, to) : 0) return fail(e);
     return PosixFileService::rename(from, to);
   }
   std::optional<std::string> currentDirectory() override {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -14,6 +18,7 @@
 #include "faulty_files.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
+#include "support/temp_dir.h"
 
 namespace kavrin::instance {
 namespace {
@@ -26,6 +31,19 @@ const uint8_t kNoKeys[1] = {0};
 
 class SaveTest : public ::testing::Test {
  protected:
+  // Temporary copies of an old file that its own directory cannot take go
+  // to a directory of the test's, where a left-over copy is seen.
+  SaveTest() {
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp) oldTmpdir = tmp;
+    ::setenv("TMPDIR", copies.path().c_str(), 1);
+  }
+  ~SaveTest() override {
+    if (oldTmpdir)
+      ::setenv("TMPDIR", oldTmpdir->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
   // Init, then Load of `path` (relative names are taken in the test's
   // directory), then Reset.
   uint16_t open(const std::string& path) {
@@ -50,13 +68,37 @@ class SaveTest : public ::testing::Test {
     fx.ed.form = FileForm::asItStands();
   }
   std::string read(const std::string& name) { return EditorFixture::readFile(fx.dir() / name); }
-  std::set<std::string> entries() {
+  std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(fx.dir())) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
     return names;
   }
+  std::set<std::string> entries() { return entries(fx.dir()); }
+  // No temporary file or copy is left in the directory or among the copies.
+  void expectNoTemporaries(const fs::path& dir) {
+    for (const fs::path& d : {dir, copies.path()})
+      for (const std::string& name : entries(d))
+        EXPECT_EQ(name.find(".kavrin-"), std::string::npos) << "left behind: " << d / name;
+  }
+  ino_t inode(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
   EditorFixture fx;
+  kavrin::testing::TempDir copies;
+  std::optional<std::string> oldTmpdir;
 };
+
+// Runs a shell command, gives its standard output, or nothing when it failed.
+std::optional<std::string> shell(const std::string& command) {
+  FILE* p = ::popen(("PATH=$PATH:/usr/sbin:/sbin; " + command + " 2>/dev/null").c_str(), "r");
+  if (!p) return std::nullopt;
+  std::string out;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return ::pclose(p) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
 
 TEST_F(SaveTest, WritesTheTextAndOneEndOfFileMark) {
   ASSERT_EQ(openWith("notes.txt", "old\r\n"), kLoaded);
@@ -81,7 +123,9 @@ TEST_F(SaveTest, BackupTakesThePreviousFileAndReplacesAnOlderBackup) {
   EditorFixture::writeFile(fx.dir() / "notes.BAK", "older");
   ASSERT_EQ(openWith("notes.txt", "old"), kLoaded);
   edit("new");
-  EXPECT_EQ(fx.ed.Save(true), kSaved);
+  SaveReport report;
+  EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+  EXPECT_TRUE(report.backupMade);
   EXPECT_EQ(read("notes.txt"), "new\x1A");
   EXPECT_EQ(read("notes.BAK"), "old");
   EXPECT_EQ(entries(), (std::set<std::string>{"notes.txt", "notes.BAK"}));
@@ -98,7 +142,10 @@ TEST_F(SaveTest, WithoutBackupAnOlderBackupStays) {
 TEST_F(SaveTest, FileWithTheBakExtensionKeepsNoBackup) {
   ASSERT_EQ(openWith("x.BAK", "old"), kLoaded);
   edit("new");
-  EXPECT_EQ(fx.ed.Save(true), kSaved);
+  SaveReport report;
+  EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+  EXPECT_FALSE(report.backupMade);
+  EXPECT_EQ(report.noBackup, "the file edited is itself the .BAK");
   EXPECT_EQ(read("x.BAK"), "new\x1A");
   EXPECT_EQ(entries(), (std::set<std::string>{"x.BAK"}));
 }
@@ -106,7 +153,10 @@ TEST_F(SaveTest, FileWithTheBakExtensionKeepsNoBackup) {
 TEST_F(SaveTest, NewFileWithBackupAskedMakesNoBackup) {
   ASSERT_EQ(open("fresh.txt"), kNewFile);
   edit("hello");
-  EXPECT_EQ(fx.ed.Save(true), kSaved);
+  SaveReport report;
+  EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+  EXPECT_FALSE(report.backupMade);
+  EXPECT_EQ(report.noBackup, "there was no previous file");
   EXPECT_EQ(read("fresh.txt"), "hello\x1A");
   EXPECT_EQ(entries(), (std::set<std::string>{"fresh.txt"}));
   mode_t mask = ::umask(0);
@@ -162,23 +212,6 @@ const Fault kFaults[] = {
     {"write error", [](FaultyFiles& f, const std::string&) { f.writeErrno = EIO; }, kWriteFailed},
     {"flush fails", [](FaultyFiles& f, const std::string&) { f.fsyncErrno = EIO; }, kFinishFailed},
     {"close fails", [](FaultyFiles& f, const std::string&) { f.closeErrno = EIO; }, kFinishFailed},
-    {"mode cannot be set", [](FaultyFiles& f, const std::string&) { f.fchmodErrno = EPERM; },
-     kFinishFailed},
-    {"rename into place fails",
-     [](FaultyFiles& f, const std::string&) {
-       f.renameFault = [](const std::string& from) {
-         return from.find(".kavrin-") != std::string::npos ? EIO : 0;
-       };
-     },
-     kFinishFailed},
-    {"no hard links and rename into place fails",
-     [](FaultyFiles& f, const std::string&) {
-       f.linkErrno = EPERM;
-       f.renameFault = [](const std::string& from) {
-         return from.find(".kavrin-") != std::string::npos ? EIO : 0;
-       };
-     },
-     kFinishFailed},
     {"directory not writable",
      [](FaultyFiles& f, const std::string&) {
        f.openFault = [](const std::string&, int flags) { return (flags & O_CREAT) ? EACCES : 0; };
@@ -206,17 +239,18 @@ TEST_P(SaveFault, LeavesThePreviousFileIntact) {
   edit(std::string(5000, 'n'));
   FaultyFiles faulty;
   fault.arm(faulty, (fx.dir() / "notes.txt").string());
+  SaveReport report;
   {
     platform::ScopedFileService use(faulty);
-    EXPECT_EQ(fx.ed.Save(backup), fault.result);
+    EXPECT_EQ(fx.ed.Save(backup, &report), fault.result);
   }
+  EXPECT_TRUE(report.hadPrevious);
+  EXPECT_EQ(report.previousAt, "") << "the previous bytes are under the name";
   EXPECT_EQ(read("notes.txt"), old);
   EXPECT_TRUE(fx.ed.IsModified());
-  for (const std::string& name : entries()) {
-    EXPECT_EQ(name.find(".kavrin-"), std::string::npos) << "left behind: " << name;
-    if (name == "notes.BAK") {
-      EXPECT_EQ(read(name), old);
-    }
+  expectNoTemporaries(fx.dir());
+  if (fs::exists(fx.dir() / "notes.BAK")) {
+    EXPECT_EQ(read("notes.BAK"), old);
   }
   // Once the fault is gone the same save succeeds.
   EXPECT_EQ(fx.ed.Save(backup), kSaved);
@@ -231,6 +265,413 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveFault,
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n + (std::get<1>(info.param) ? "_backup" : "_no_backup");
                          });
+
+// Where a new file could not be the old one's equal, or could not be put in
+// its place, the old file is written in place: it stays the same file (its
+// inode, and so its links, owner and attributes), with a .BAK where one can
+// be made, and no copy or temporary file is left.
+struct InPlaceCase {
+  const char* what;
+  void (*arm)(FaultyFiles&, const fs::path& dir);
+  const char* noBackup;  // why no .BAK can be made; nullptr: it can
+};
+
+const InPlaceCase kInPlaceCases[] = {
+    {"more than one link",
+     [](FaultyFiles&, const fs::path& dir) {
+       fs::create_hard_link(dir / "notes.txt", dir / "other");
+     },
+     nullptr},
+    {"owner cannot be given", [](FaultyFiles& f, const fs::path&) { f.fchownErrno = EPERM; },
+     nullptr},
+    {"mode cannot be given", [](FaultyFiles& f, const fs::path&) { f.fchmodErrno = EPERM; },
+     nullptr},
+    {"attribute cannot be copied",
+     [](FaultyFiles& f, const fs::path& dir) {
+       if (::setxattr((dir / "notes.txt").c_str(), "user.note", "kept", 4, 0) != 0)
+         GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+       f.setXattrErrno = ENOTSUP;
+     },
+     nullptr},
+    {"rename over the name refused",
+     [](FaultyFiles& f, const fs::path& dir) {
+       const std::string target = dir / "notes.txt";
+       f.renameFault = [target](const std::string&, const std::string& to) {
+         return to == target ? EBUSY : 0;
+       };
+     },
+     nullptr},
+    {"directory takes no new file",
+     [](FaultyFiles& f, const fs::path& dir) {
+       const std::string prefix = dir.string() + "/";
+       f.openFault = [prefix](const std::string& path, int flags) {
+         return (flags & O_CREAT) && path.rfind(prefix, 0) == 0 ? EACCES : 0;
+       };
+     },
+     "notes.BAK cannot be made (Permission denied)"},
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SaveInPlace : public SaveTest,
+                    public ::testing::WithParamInterface<std::tuple<InPlaceCase, bool>> {};
+
+TEST_P(SaveInPlace, KeepsTheSameFile) {
+  const auto& [c, backup] = GetParam();
+  const std::string old = "previous contents\r\n";
+  ASSERT_EQ(openWith("notes.txt", old), kLoaded);
+  const ino_t before = inode(fx.dir() / "notes.txt");
+  edit("new text");
+  FaultyFiles faulty;
+  c.arm(faulty, fx.dir());
+  if (IsSkipped()) return;
+  SaveReport report;
+  {
+    platform::ScopedFileService use(faulty);
+    EXPECT_EQ(fx.ed.Save(backup, &report), kSaved);
+  }
+  EXPECT_EQ(read("notes.txt"), "new text\x1A");
+  EXPECT_EQ(inode(fx.dir() / "notes.txt"), before);
+  EXPECT_FALSE(fx.ed.IsModified());
+  const bool bak = backup && !c.noBackup;
+  EXPECT_EQ(report.backupMade, bak);
+  EXPECT_EQ(fs::exists(fx.dir() / "notes.BAK"), bak);
+  if (bak) {
+    EXPECT_EQ(read("notes.BAK"), old);
+  }
+  if (backup && c.noBackup) {
+    EXPECT_EQ(report.noBackup, c.noBackup);
+  }
+  if (fs::exists(fx.dir() / "other")) {
+    EXPECT_EQ(read("other"), "new text\x1A");
+  }
+  expectNoTemporaries(fx.dir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveInPlace,
+                         ::testing::Combine(::testing::ValuesIn(kInPlaceCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           std::string n = std::get<0>(info.param).what;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n + (std::get<1>(info.param) ? "_backup" : "_no_backup");
+                         });
+
+// A write in place that fails puts the old bytes back from the copy; where
+// even that fails the copy stays, and the report names it.
+TEST_F(SaveTest, FailedWriteInPlaceRestoresTheOldBytesOrKeepsTheCopy) {
+  for (bool restorable : {true, false}) {
+    for (bool backup : {false, true}) {
+      SCOPED_TRACE(std::string(restorable ? "restorable" : "not restorable") +
+                   (backup ? ", backup" : ", no backup"));
+      fs::remove_all(fx.dir() / "notes.BAK");
+      fs::remove_all(fx.dir() / "other");
+      const std::string old = "previous contents\r\n";
+      ASSERT_EQ(openWith("notes.txt", old), kLoaded);
+      fs::create_hard_link(fx.dir() / "notes.txt", fx.dir() / "other");
+      edit(std::string(5000, 'n'));
+      FaultyFiles faulty;
+      int calls = 0;
+      faulty.ftruncateFault = [&] { return ++calls == 1 || !restorable ? EIO : 0; };
+      SaveReport report;
+      {
+        platform::ScopedFileService use(faulty);
+        EXPECT_EQ(fx.ed.Save(backup, &report), kWriteFailed);
+      }
+      EXPECT_TRUE(fx.ed.IsModified());
+      if (restorable) {
+        EXPECT_EQ(report.previousAt, "");
+        EXPECT_EQ(read("notes.txt"), old);
+        expectNoTemporaries(fx.dir());
+      } else {
+        ASSERT_NE(report.previousAt, "");
+        EXPECT_EQ(EditorFixture::readFile(report.previousAt), old);
+        if (backup) {
+          EXPECT_EQ(report.previousAt, (fx.dir() / "notes.BAK").string());
+        }
+        fs::remove(report.previousAt);
+      }
+      if (backup) {
+        EXPECT_EQ(report.backupMade, true);
+      }
+    }
+  }
+}
+
+// The backup note tells the truth: a .BAK exists with the previous bytes, or
+// the reason why none does. The save goes on either way.
+TEST_F(SaveTest, NoBackupForAReasonThatIsReported) {
+  const struct {
+    const char* what;
+    const char* name;
+    void (*arrange)(const fs::path& dir);
+    const char* reason;
+  } cases[] = {
+      {"a directory in the way", "notes.txt",
+       [](const fs::path& dir) { fs::create_directory(dir / "notes.BAK"); },
+       "notes.BAK is a directory"},
+      {"the file is its own backup", "notes.BAK", [](const fs::path&) {},
+       "the file edited is itself the .BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture::writeFile(fx.dir() / c.name, "old");
+    c.arrange(fx.dir());
+    ASSERT_EQ(open(c.name), kLoaded);
+    edit("new");
+    SaveReport report;
+    EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+    EXPECT_FALSE(report.backupMade);
+    EXPECT_EQ(report.noBackup, c.reason);
+    EXPECT_EQ(read(c.name), "new\x1A");
+    expectNoTemporaries(fx.dir());
+    fs::remove_all(fx.dir() / "notes.BAK");
+  }
+}
+
+// A small ext2 file system on a loop device, for what only a real disk
+// shows: a full disk, a full inode table, an immutable file.
+class SmallExt2 {
+ public:
+  SmallExt2() {
+    image_ = scratch_.path() / "disk.img";
+    mount_ = scratch_.path() / "mnt";
+    fs::create_directory(mount_);
+    if (!shell("losetup -f")) {
+      why_ = "no free loop device (losetup -f failed)";
+      return;
+    }
+    if (!shell("mke2fs -q -F -t ext2 -b 1024 -N 32 -m 0 " + image_.string() + " 512")) {
+      why_ = "mke2fs failed (is e2fsprogs installed?)";
+      return;
+    }
+    if (!shell("mount -o loop " + image_.string() + " " + mount_.string())) {
+      why_ = "mount -o loop failed";
+      return;
+    }
+    mounted_ = true;
+    fs::remove_all(mount_ / "lost+found");
+  }
+  ~SmallExt2() {
+    if (!mounted_) return;
+    shell("chattr -R -i " + mount_.string());
+    shell("umount -d " + mount_.string());
+  }
+  bool ok() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  fs::path dir() const { return mount_; }
+
+  // Takes every free data block.
+  void fillBlocks() {
+    int fd = ::open((mount_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    char chunk[1024] = {};
+    while (::write(fd, chunk, sizeof chunk) > 0) {
+    }
+    ::fsync(fd);
+    ::close(fd);
+  }
+  // Takes every free inode.
+  void fillInodes() {
+    for (int i = 0;; ++i) {
+      int fd = ::open((mount_ / ("f" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) break;
+      ::close(fd);
+    }
+  }
+
+ private:
+  kavrin::testing::TempDir scratch_;
+  fs::path image_, mount_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST_F(SaveTest, NoBackupOnARealDiskForAReasonThatIsReported) {
+  const struct {
+    const char* what;
+    void (*arrange)(SmallExt2& disk);
+    const char* reason;
+    const char* olderBackup;  // what notes.BAK holds afterwards; nullptr: none
+  } cases[] = {
+      {"old backup immutable",
+       [](SmallExt2& disk) {
+         EditorFixture::writeFile(disk.dir() / "notes.BAK", "older");
+         ASSERT_TRUE(shell("chattr +i " + (disk.dir() / "notes.BAK").string()));
+       },
+       "the old notes.BAK cannot be replaced (Operation not permitted)", "older"},
+      {"disk full", [](SmallExt2& disk) { disk.fillBlocks(); }, "no room on the disk for notes.BAK",
+       nullptr},
+      {"inode table full", [](SmallExt2& disk) { disk.fillInodes(); },
+       "no room on the disk for notes.BAK", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallExt2 disk;
+    if (!disk.ok())
+      GTEST_SKIP() << "no ext2 image can be mounted here (" << disk.why()
+                   << "): the backup notes are covered on the test directory only";
+    const std::string old(4000, 'o');
+    EditorFixture::writeFile(disk.dir() / "notes.txt", old);
+    const ino_t before = inode(disk.dir() / "notes.txt");
+    c.arrange(disk);
+    ASSERT_EQ(open((disk.dir() / "notes.txt").string()), kLoaded);
+    edit(std::string(3000, 'n'));
+    SaveReport report;
+    EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+    EXPECT_FALSE(report.backupMade);
+    EXPECT_EQ(report.noBackup, c.reason);
+    EXPECT_EQ(EditorFixture::readFile(disk.dir() / "notes.txt"), std::string(3000, 'n') + "\x1A");
+    if (c.olderBackup) {
+      EXPECT_EQ(EditorFixture::readFile(disk.dir() / "notes.BAK"), c.olderBackup);
+    } else {
+      EXPECT_FALSE(fs::exists(disk.dir() / "notes.BAK"));
+      EXPECT_EQ(inode(disk.dir() / "notes.txt"), before) << "written in place";
+    }
+    expectNoTemporaries(disk.dir());
+  }
+}
+
+// Owner, group, mode, ACL and extended attributes stay as they were, both
+// where the new file takes the name and where the old one is written in place.
+TEST_F(SaveTest, KeepsOwnerModeAclAndAttributes) {
+  if (!shell("command -v setfacl && command -v getfacl && command -v setfattr && "
+             "command -v getfattr"))
+    GTEST_SKIP() << "the acl and attr tools are missing: attributes are covered by the "
+                    "injected faults only";
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "two links: in place" : "one link: a new file");
+    fs::remove_all(fx.dir() / "other");
+    fs::remove_all(fx.dir() / "notes.BAK");
+    ASSERT_EQ(openWith("notes.txt", "old"), kLoaded);
+    const std::string file = (fx.dir() / "notes.txt").string();
+    ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    if (!shell("setfacl -m u:4321:rw,g::r " + file) ||
+        !shell("setfattr -n user.note -v kept " + file))
+      GTEST_SKIP() << "this file system takes no ACLs or user attributes";
+    if (linked) fs::create_hard_link(file, fx.dir() / "other");
+    const std::string acl = shell("cd " + fx.dir().string() + " && getfacl notes.txt").value();
+    const std::string attrs =
+        shell("cd " + fx.dir().string() + " && getfattr -d notes.txt").value();
+    struct stat was;
+    ASSERT_EQ(::stat(file.c_str(), &was), 0);
+    edit("new");
+    EXPECT_EQ(fx.ed.Save(true), kSaved);
+    EXPECT_EQ(read("notes.txt"), "new\x1A");
+    EXPECT_EQ(shell("cd " + fx.dir().string() + " && getfacl notes.txt"), acl);
+    EXPECT_EQ(shell("cd " + fx.dir().string() + " && getfattr -d notes.txt"), attrs);
+    struct stat now;
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_gid, was.st_gid);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(now.st_ino == was.st_ino, linked);
+    EXPECT_EQ(read("notes.BAK"), "old");
+  }
+}
+
+// A file bind-mounted over the name cannot be renamed over: it is written
+// in place, and the file behind the mount gets the text.
+TEST_F(SaveTest, BindMountedFileIsWrittenInPlace) {
+  kavrin::testing::TempDir elsewhere;
+  EditorFixture::writeFile(elsewhere.path() / "real", "old");
+  EditorFixture::writeFile(fx.dir() / "notes.txt", "under the mount");
+  const std::string over = (fx.dir() / "notes.txt").string();
+  if (::mount((elsewhere.path() / "real").c_str(), over.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount here (" << std::strerror(errno)
+                 << "): a refused rename is covered by the injected faults only";
+  struct Unmount {
+    std::string p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{over};
+  ASSERT_EQ(open("notes.txt"), kLoaded);
+  edit("new");
+  SaveReport report;
+  EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+  EXPECT_TRUE(report.backupMade);
+  EXPECT_EQ(EditorFixture::readFile(elsewhere.path() / "real"), "new\x1A");
+  EXPECT_EQ(read("notes.BAK"), "old");
+  expectNoTemporaries(fx.dir());
+}
+
+// A pipe is written only when someone reads it; without a reader the save
+// fails at once instead of waiting for ever.
+TEST_F(SaveTest, PipeWithoutAReaderFailsAtOnceAndWithOneTakesTheText) {
+  ASSERT_EQ(open("unused.txt"), kNewFile);
+  const fs::path pipe = fx.dir() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::strcpy(fx.params().fileName, pipe.c_str());
+  edit("text");
+  EXPECT_EQ(fx.ed.Save(true), kCannotCreate);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fx.ed.IsModified());
+
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  SaveReport report;
+  EXPECT_EQ(fx.ed.Save(true, &report), kSaved);
+  EXPECT_EQ(report.noBackup, pipe.string() + " is not a regular file");
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  EXPECT_EQ(std::string(got, 5), "text\x1A");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_FALSE(fs::exists(fx.dir() / "pipe.BAK"));
+}
+
+// Whether the file under the name is still the one that was loaded.
+TEST_F(SaveTest, ChangedOnDiskComparesDeviceInodeSizeAndTime) {
+  const struct {
+    const char* what;
+    bool existed;
+    void (*change)(const fs::path& file);
+    bool changed;
+  } cases[] = {
+      {"untouched", true, [](const fs::path&) {}, false},
+      {"written since", true, [](const fs::path& f) { EditorFixture::writeFile(f, "other!"); },
+       true},
+      {"same size, new time", true,
+       [](const fs::path& f) {
+         struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+         ::utimensat(AT_FDCWD, f.c_str(), times, 0);
+       },
+       true},
+      {"replaced by another file", true,
+       [](const fs::path& f) {
+         EditorFixture::writeFile(f.string() + ".new", "old");
+         fs::rename(f.string() + ".new", f);
+       },
+       true},
+      {"replaced by a pipe", true,
+       [](const fs::path& f) {
+         fs::remove(f);
+         ::mkfifo(f.c_str(), 0600);
+       },
+       true},
+      {"removed", true, [](const fs::path& f) { fs::remove(f); }, true},
+      {"new file still absent", false, [](const fs::path&) {}, false},
+      {"new file made meanwhile", false,
+       [](const fs::path& f) { EditorFixture::writeFile(f, "x"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = fx.dir() / "notes.txt";
+    fs::remove(file);
+    if (c.existed) EditorFixture::writeFile(file, "old");
+    ASSERT_EQ(open("notes.txt"), c.existed ? kLoaded : kNewFile);
+    c.change(file);
+    EXPECT_EQ(fx.ed.ChangedOnDisk(), c.changed);
+  }
+}
+
+TEST_F(SaveTest, AfterASaveTheSavedFileIsTheOneOnDisk) {
+  ASSERT_EQ(openWith("notes.txt", "old"), kLoaded);
+  edit("new text");
+  EXPECT_EQ(fx.ed.Save(true), kSaved);
+  EXPECT_FALSE(fx.ed.ChangedOnDisk());
+}
 
 // Devices are written in place: never renamed over, deleted or backed up.
 TEST_F(SaveTest, FullDeviceGivesAFailureAndStaysADevice) {

@@ -1,0 +1,31 @@
+// What tells a file on the disk apart from any other and from its own earlier
+// versions: the file a name stood for when it was read, compared with the one
+// it stands for when it is about to be written.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace kavrin::platform {
+
+// Device and inode name the file; size and modification time tell whether
+// it was written since. For a device or a pipe only the first two count.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool regular = true;
+
+  bool operator==(const FileIdentity& other) const;
+};
+
+FileIdentity identityOf(const struct stat& st);
+// The identity of the file `path` names (symbolic links followed), or
+// nothing when no file of that name exists or it cannot be looked at.
+std::optional<FileIdentity> identityAt(const std::string& path);
+
+}  // namespace kavrin::platform
