@@ -22,8 +22,8 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
-                  nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
+                  "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
@@ -44,18 +44,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     closingLines(con, fileName);
     return;
   }
-  DialogueFile file;
-  file.modified = editor.IsModified();
-  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
-  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
-    return editor.Save(makeBackup, &report);
-  };
-  file.keepElsewhere = [&editor] {
-    const RescueFile where =
-        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
-    return rescueLine("The edited text", where);
-  };
-  file.savedForm = platform::formWords(editor.form);
+  const DialogueFile file = dialogueFileFor(editor);
   exitDialogue(con, fileName, file);
 }
 
@@ -102,6 +91,22 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
 
 }  // namespace
 
+DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
+  DialogueFile file;
+  file.modified = editor.IsModified();
+  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
+    return editor.Save(makeBackup, &report);
+  };
+  file.keepElsewhere = [&editor] {
+    const RescueFile where =
+        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
+    return rescueLine("The edited text", where);
+  };
+  file.savedForm = platform::formWords(editor.form);
+  return file;
+}
+
 void paintHelpLine(platform::TextConsole& con) {
   con.placeCursor(1, 25);
   con.setAttr(kHelpLineAttr);
@@ -112,8 +117,13 @@ void paintHelpLine(platform::TextConsole& con) {
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::string_view fileName, const EditChoices& choices) {
+  return runGuarded(con, editor, [&] { editFile(con, editor, fileName, choices); });
+}
+
+int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
+               const std::function<void()>& body) {
   try {
-    editFile(con, editor, fileName, choices);
+    body();
     return 0;
   } catch (const FatalError& e) {
     beginLine(con);

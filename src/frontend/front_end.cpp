@@ -44,7 +44,6 @@ int runOnTerminal(const CommandLine& args) {
     return 1;
   }
   TerminalGuard guard(*terminal);
-  platform::installConsole(terminal.get());
   platform::TextConsole con(*terminal);
   int code;
   try {
@@ -57,7 +56,6 @@ int runOnTerminal(const CommandLine& args) {
     code = 1;
   }
   restoreTerminal();
-  platform::installConsole(nullptr);
   return code;
 }
 

@@ -62,10 +62,4 @@ class PcConsole {
   PcScreen screen_;
 };
 
-// The console installed for the process, as the BIOS is for a PC. The program
-// installs the terminal; tests install an in-memory console.
-PcConsole& console();
-void installConsole(PcConsole* c);
-bool consoleInstalled();
-
 }  // namespace kavrin::platform

@@ -483,10 +483,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::openOnBuffer(std::string& out,
 
 TerminalConsole::~TerminalConsole() = default;
 
-void TerminalConsole::restoreFromSignal() {
-  if (TtyConsole* c = g_open.load()) c->giveBack();
-}
-
 int TerminalConsole::endingSignal() {
   return g_endingSignal;
 }

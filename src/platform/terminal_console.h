@@ -54,8 +54,6 @@ class TerminalConsole : public PcConsole {
   // and sigaction, no allocation. Safe to call more than once. The
   // destructor presents and restores.
   virtual void restore() = 0;
-  // Gives back the terminal of the open console, if any, from anywhere.
-  static void restoreFromSignal();
   // The first signal that asked the program to end while a console was open
   // (see EndingSignal), or 0.
   static int endingSignal();

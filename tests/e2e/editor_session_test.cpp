@@ -21,9 +21,6 @@ std::string trimmed(std::string s) {
 
 class EditorSessionTest : public ::testing::Test {
  protected:
-  EditorSessionTest() { platform::installConsole(&mem); }
-  ~EditorSessionTest() override { platform::installConsole(nullptr); }
-
   int run(const std::string& name) { return runEditorSession(con, editor, dir / name); }
   std::string screenRow(int r) const { return trimmed(mem.screen().rowText(r - 1)); }
   // True when the text stands on the screen, also when it wraps from one row

@@ -208,7 +208,7 @@ class WaitRecorder : public platform::MemoryConsole {
 TEST(FindReplace, TheQuestionBlinksWithTimedWaits) {
   WaitRecorder console;
   EditorFixture f;
-  platform::installConsole(&console);
+  f.engineConsole = &console;
   f.load("ab x");
   console.type("^QAx<Enter>o<Enter><Enter>");
   console.then([&] {

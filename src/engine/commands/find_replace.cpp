@@ -12,7 +12,6 @@
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
-#include "platform/pc_console.h"
 
 namespace kavrin::engine {
 
@@ -235,7 +234,7 @@ void delayUnits(Workspace& w, int n) {
   while (n > 0) {
     if (keyAvailable(w)) return;
     int slice = std::min(n, kDelaySliceMs);
-    platform::console().waitForKeystroke(slice);
+    waitForKey(w, slice);
     n -= slice;
   }
 }

@@ -158,7 +158,7 @@ void commandLoop(Workspace& w) {
       refreshWindow(w);
       if (w.lineFlags & lineflag::kHoldMessage) {
         w.lineFlags &= static_cast<uint8_t>(~lineflag::kHoldMessage);
-        while (!keyAvailable(w)) platform::console().waitForKeystroke(kHeldMessageWaitMs);
+        while (!keyAvailable(w)) waitForKey(w, kHeldMessageWaitMs);
       }
       if (w.echoWidth != 0) {
         placeCursor(w, 0, 0);
