@@ -7,9 +7,9 @@
 #include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "invariants.h"
-#include "platform/memory_console.h"
 #include "platform/printer.h"
 #include "sandbox_files.h"
+#include "support/memory_console.h"
 
 namespace kavrin::fuzz {
 

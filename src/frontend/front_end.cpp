@@ -75,6 +75,7 @@ int answer(std::string_view text) {
 int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
   if (!checkProgramName()) return 1;
+  endIfSignalled();  // while it waited for a key
   const CommandLine args =
       parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0));
   switch (args.action) {
@@ -96,7 +97,9 @@ int runFrontEnd(int argc, char** argv) {
       break;
   }
   if (!args.notOpened.empty()) writeErrorLine(notOpenedLine(args.notOpened));
-  return runOnTerminal(args);
+  const int code = runOnTerminal(args);
+  endIfSignalled();
+  return code;
 }
 
 }  // namespace kavrin::frontend

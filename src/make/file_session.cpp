@@ -61,8 +61,8 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
                      const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
   const std::string name = shownName(file.file);
-  if (editor.Init(frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "",
-                  kMakeExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(),
+                  kStartModes, "", kMakeExitKeys, nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());

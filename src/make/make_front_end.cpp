@@ -88,11 +88,7 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
     return 1;
   }
   frontend::TerminalGuard guard(*terminal);
-  platform::installConsole(terminal.get());
   platform::TextConsole con(*terminal);
-  struct Uninstall {
-    ~Uninstall() { platform::installConsole(nullptr); }
-  } uninstall;
 
   setErrorTexts(diagnostics, 80);
   TurnNotes notes;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/memory_console.h"
+#include "platform/key_names.h"
 
 namespace kavrin::platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
 #include "platform/text_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::frontend {

@@ -13,7 +13,7 @@
 #include "engine/base/workspace.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/window.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::engine::test {
 

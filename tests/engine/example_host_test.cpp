@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::engine {

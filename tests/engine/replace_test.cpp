@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
 #include "support/editor_fixture.h"
+#include "support/memory_console.h"
 
 namespace kavrin::engine {
 namespace {

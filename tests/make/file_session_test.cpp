@@ -10,8 +10,8 @@
 
 #include "frontend/exit_dialogue.h"
 #include "make/error_texts.h"
-#include "platform/memory_console.h"
 #include "platform/text_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::make {
@@ -24,9 +24,6 @@ std::string trimmed(std::string s) {
 
 class FileSessionTest : public ::testing::Test {
  protected:
-  FileSessionTest() { platform::installConsole(&mem); }
-  ~FileSessionTest() override { platform::installConsole(nullptr); }
-
   Diagnostic at(const std::string& name, uint32_t line, uint32_t column, std::string text) {
     return Diagnostic{dir / name, line, column, std::move(text), {}};
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::platform {
 namespace {
