@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/screen/console_primitives.h"
-#include "engine/screen/message_line.h"
-#include "engine/screen/window.h"
+#include "engine/screen/redraw.h"
 #include "engine/text/text_store.h"
 
 namespace kavrin::engine {
@@ -125,9 +123,7 @@ bool loadLine(Workspace& w) {
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kTruncated);
   LineCol filled = 0;
   if (fillFromText(w, &filled) == LoadEnd::kOverLong) {
-    openMessageLine(w);
-    printMessageText(w, "Line too long - CR inserted");
-    waitEsc(w);
+    showMessageAndWait(w, "Line too long - CR inserted");
     TextPos P = linePosToTextPos(w, kSplitColumn);
     if (w.textEnd() + 2 > w.spaceEnd()) {
       // No room for the line break: keep the line whole in the text and show
@@ -296,6 +292,14 @@ void reflowLine(Workspace& w) {
     return;
   }
   drawCursorRowTail(w);
+}
+
+AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end) {
+  auto atEnd = [&](LineMark m, int bit) -> LineMark {
+    return (markInLine(w, bit) && m > end) ? static_cast<LineMark>(end) : m;
+  };
+  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
+  return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
 }
 
 void clampLineMarks(Workspace& w, LineCol q) {

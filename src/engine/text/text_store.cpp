@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/loop/entries.h"
-#include "engine/screen/console_primitives.h"
-#include "engine/screen/message_line.h"
-#include "engine/screen/status_row.h"
-#include "engine/screen/window.h"
+#include "engine/screen/redraw.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 
@@ -22,21 +18,9 @@ void resizeText(Workspace& w, TextPos P, int d) {
   TextPos end = w.textEnd();
   if (d > 0) {
     int newEnd = end + d;
-    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) {
-      refreshWindowAll(w);
-      clearMessageLine(w);
-      printMessageText(w, "ERROR: Out of space");
-      waitEsc(w);
-      abandonCommand();
-    }
+    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) failCommand(w, "ERROR: Out of space");
     int left = w.spaceEnd() - newEnd;
-    if (left < kLowSpace) {
-      clearMessageLine(w);
-      printMessageText(w, "WARNING: ");
-      printNumber(w, static_cast<uint16_t>(left));
-      writeText(w, " byte(s) left");
-      w.lineFlags |= lineflag::kHoldMessage;
-    }
+    if (left < kLowSpace) holdMessage(w, "WARNING: ", static_cast<uint16_t>(left), " byte(s) left");
     // The LF at textEnd moves with the tail.
     std::memmove(&w.at(static_cast<TextPos>(P + d)), &w.at(P), static_cast<size_t>(end - P + 1));
     w.textEnd() = static_cast<TextPos>(newEnd);
@@ -107,10 +91,8 @@ void setModified(Workspace& w) {
   // The first part of an over-long line that could not be split (no room for
   // the line break) is shown but must not be edited: its rest still lies in
   // the text and a stored edit would cut the line apart.
-  if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated)) {
-    showMessageAndWait(w, "ERROR: Out of space");
-    abandonCommand();
-  }
+  if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated))
+    failCommand(w, "ERROR: Out of space");
   w.params.modified |= 1;
 }
 
