@@ -318,8 +318,14 @@ void splitLineAtCursor(Workspace& w) {
 void joinNextLine(Workspace& w, LineCol E) {
   storeLineTo(w, E);
   if (auto next = nextLineStart(w, w.lineStart)) {
-    resizeText(w, static_cast<TextPos>(*next - 2), -2);
+    const TextPos joint = static_cast<TextPos>(*next - 2);
+    resizeText(w, joint, -2);
     deleteCursorRowLine(w);
+    // The cursor stands on the next line's first byte, in column E, also
+    // when the joined line is over-long and loading it puts that byte in the
+    // remainder.
+    gotoTextPos(w, joint);
+    return;
   }
   ensureLineLoaded(w);
 }

@@ -68,13 +68,34 @@ TextPos clampToText(Workspace& w, TextPos t) {
 void gotoTextPos(Workspace& w, TextPos t) {
   storeLine(w);
   t = clampToText(w, t);
-  w.lineStart = lineStartOf(w, t);
-  int k = t - w.lineStart;
-  trackLine(w);
-  ensureLineLoaded(w);
+  for (;;) {
+    w.lineStart = lineStartOf(w, t);
+    trackLine(w);
+    const TextPos endBefore = w.textEnd();
+    ensureLineLoaded(w);
+    // Loading an over-long line splits it, the only way loading changes the
+    // text: a CR LF goes in where the first part ends. When t's byte lay at
+    // or behind that point, it now starts or stands in the remainder, the
+    // next line, and the cursor goes there (the remainder may split again).
+    if (w.textEnd() == endBefore) break;
+    const TextPos cut = static_cast<TextPos>(w.lineStart + w.lineTextLen - 1);
+    if (t < cut) break;
+    t = static_cast<TextPos>(t + 2);
+    // The first part was only loaded, never edited: the text holds it as it is.
+    w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  }
+  // The cursor goes just after the k bytes before t's, to the column of t's
+  // byte (behind a TAB to its first filler column, which the command loop
+  // steps past). Each column outside a TAB's span stands for one text byte,
+  // a NUL from the text included: the line was just loaded, so its filler is
+  // exact.
+  const int k = t - w.lineStart;
   LineCol q = 0;
-  for (int seen = 0; seen < k && q < kLineUsable; ++q)
-    if (w.lineBuffer[q] != kFiller) ++seen;
+  if (k > 0) {
+    int seen = 0;
+    q = walkTabSpans(w, kLineUsable, [&](LineCol) { return ++seen == k; });
+    q = std::min<LineCol>(q + (seen == k ? 1 : 0), kLineUsable);
+  }
   w.cursorPtr = q;
   trackColumn(w, w.cursorPtr);
 }
