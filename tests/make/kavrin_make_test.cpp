@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "support/pty_session.h"
@@ -96,6 +97,23 @@ TEST(KavrinMake, LogFromAPipeKeysFromTheTerminal) {
   s.send("\x1b[21~");
   EXPECT_EQ(s.waitForExit(), 1) << s.dump();
   EXPECT_EQ(dir.read("b.txt"), "three\n");
+}
+
+// As in kavrin: a signal that ends the program keeps the unsaved text of the
+// file being edited in a rescue file beside it, and leaves the file alone.
+TEST(KavrinMake, AnEndingSignalKeepsTheUnsavedText) {
+  TempDir dir;
+  dir.write("a.txt", "one\n");
+  dir.write("build.log", "a.txt:1:one\n");
+  PtySession s({.program = kProgram, .args = {"-f", "build.log"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: one")) << s.dump();
+  s.send("X");
+  ASSERT_TRUE(s.waitUntil([&] { return s.cursorCol() == 2; })) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("a.txt"), "one\n");
+  EXPECT_NE(dir.read("a.txt.save").find("Xone"), std::string::npos) << s.dump();
+  EXPECT_TRUE(s.waitForText("a.txt.save")) << s.dump();
 }
 
 TEST(KavrinMake, RunsWithoutTheEditor) {
