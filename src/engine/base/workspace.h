@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/base/ascii.h"
+#include "engine/base/exceptions.h"
 #include "platform/file_form.h"
 
 namespace kavrin::platform {
@@ -249,13 +250,5 @@ struct Workspace {
 static_assert(std::is_trivially_copyable_v<Workspace>);
 static_assert(sizeof(Workspace) <= kTextAreaStart,
               "the state record must fit before the text area");
-
-// Thrown to abandon the running command: caught only at the top of the
-// command loop.
-struct AbandonCommand {};
-// Thrown to leave the run with an exit code: caught only by the run entry.
-struct LeaveRun {
-  int16_t exitCode;
-};
 
 }  // namespace kavrin::engine

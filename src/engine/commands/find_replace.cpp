@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/loop/command_loop.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
 #include "engine/screen/window.h"
@@ -374,9 +374,7 @@ void searchLoop(Workspace& w) {
   }
   gotoTextPos(w, clampToText(w, w.searchPos));
   if (everyOne) return;
-  openMessageLine(w);
-  printMessageText(w, "Search string not found");
-  waitEsc(w);
+  showMessageAndWait(w, "Search string not found");
 }
 
 // The prompts of Find and FindReplace; the cursor then waits at the message
