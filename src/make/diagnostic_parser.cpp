@@ -1,3 +1,10 @@
+// GCC 12 under the sanitizers takes the std::function inside libstdc++'s
+// regular expression compiler for maybe uninitialised: a false alarm in the
+// library's headers, so it is silenced before they are read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "make/diagnostic_parser.h"
 
 #include <filesystem>
