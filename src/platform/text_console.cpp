@@ -40,6 +40,10 @@ void TextConsole::writeChar(uint8_t ch) {
     console_.bell();
     return;
   }
+  writeGlyph(ch);
+}
+
+void TextConsole::writeGlyph(uint8_t ch) {
   PcScreen& s = console_.screen();
   s.writeCharAttr(ch, attr_);
   if (s.cursorCol() == s.cols() - 1)
@@ -49,7 +53,7 @@ void TextConsole::writeChar(uint8_t ch) {
 }
 
 void TextConsole::write(std::string_view text) {
-  for (char c : text) writeChar(static_cast<uint8_t>(c));
+  for (char c : text) writeGlyph(static_cast<uint8_t>(c));
 }
 
 void TextConsole::lineEnd() {
