@@ -14,6 +14,7 @@
 #include "frontend/program_name.h"
 #include "frontend/terminal_guard.h"
 #include "instance/editor_instance.h"
+#include "instance/key_chart.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
@@ -52,6 +53,8 @@ int runOnTerminal(const CommandLine& args) {
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; say so on the screen like any
     // other fatal problem rather than leave the terminal in disorder.
+    con.leaveScreen();
+    if (con.cursorCol() != 1) con.lineEnd();
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
     code = 1;
   }
@@ -87,8 +90,7 @@ int runFrontEnd(int argc, char** argv) {
     case Action::kVersion:
       return answer(versionLine() + "\n");
     case Action::kKeys:
-      writeErrorLine("kavrin: --keys is not part of this build");
-      return 1;
+      return answer(instance::ownKeyChart());
     case Action::kError:
       writeErrorLine(args.error);
       if (args.showUsage) writeErrorLine(kUsageLine);
