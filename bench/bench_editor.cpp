@@ -117,7 +117,6 @@ size_t lineOffset(std::string_view text, int n) {
 }
 
 BenchEditor::BenchEditor() {
-  platform::installConsole(&console);
   char templ[] = "/tmp/kavrin-bench-XXXXXX";
   if (!mkdtemp(templ)) throw std::runtime_error("cannot make a directory for the bench file");
   dir_ = templ;
@@ -127,7 +126,6 @@ BenchEditor::BenchEditor() {
 BenchEditor::~BenchEditor() {
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-  platform::installConsole(nullptr);
 }
 
 void BenchEditor::writeFile(std::string_view text) {
@@ -137,7 +135,7 @@ void BenchEditor::writeFile(std::string_view text) {
 
 void BenchEditor::open(uint16_t modeFlags) {
   static const uint8_t kNoExitKeys[1] = {0};
-  if (ed.Init(65504, 1, 1, 80, 24, false, modeFlags, "", kNoExitKeys, nullptr) != 0)
+  if (ed.Init(console, 65504, 1, 1, 80, 24, false, modeFlags, "", kNoExitKeys, nullptr) != 0)
     throw std::runtime_error("Init failed");
   if (ed.Load(file_.string()) != instance::kLoaded) throw std::runtime_error("Load failed");
   ed.Reset();

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::bench {
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/installation_area.h"
 #include "engine/base/workspace.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::fuzz {
 

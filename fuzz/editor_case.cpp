@@ -7,9 +7,9 @@
 #include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "invariants.h"
-#include "platform/memory_console.h"
 #include "platform/printer.h"
 #include "sandbox_files.h"
+#include "support/memory_console.h"
 
 namespace kavrin::fuzz {
 
@@ -26,12 +26,6 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// Installs a console for the case and takes it away again.
-struct ConsoleScope {
-  explicit ConsoleScope(platform::PcConsole& c) { platform::installConsole(&c); }
-  ~ConsoleScope() { platform::installConsole(nullptr); }
-};
-
 }  // namespace
 
 uint8_t safeKey(uint8_t ascii) {
@@ -42,7 +36,6 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
   files.clear();
   platform::ScopedFileService fileScope(files);
   platform::MemoryConsole console;
-  ConsoleScope consoleScope(console);
   instance::EditorInstance ed;
   InvariantChecker checker(ed, console);
   CaseResult result;
@@ -54,8 +47,8 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(c.text.data(), static_cast<std::streamsize>(c.text.size()));
   }
-  if (ed.Init(c.workspaceSize, 1, 1, 80, 24, false, c.modeFlags & ~engine::mode::kResume, "",
-              c.exitKeys.data(), nullptr) != 0) {
+  if (ed.Init(console, c.workspaceSize, 1, 1, 80, 24, false, c.modeFlags & ~engine::mode::kResume,
+              "", c.exitKeys.data(), nullptr) != 0) {
     if (c.workspaceSize > engine::kTextAreaStart)
       throw CheckFailure("Init refused a workspace that holds the state record");
     return result;

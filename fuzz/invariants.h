@@ -46,7 +46,7 @@
 #include <string>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::fuzz {
 

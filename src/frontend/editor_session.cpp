@@ -7,6 +7,7 @@
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
 #include "platform/file_form.h"
+#include "platform/file_replace.h"
 #include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
@@ -21,14 +22,18 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes, "", kNoExitKeys,
-                  nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
+                  "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
   // A new file takes the platform's form silently: nothing was kept.
   if (loaded == instance::kLoaded) editor.SetStartMessage(platform::formNotice(editor.form));
+  // Said before any typing rather than found out at the exit dialogue.
+  if (!platform::mayReplace(editor.params.fileName)) editor.SetStartMessage(kReadOnlyNotice);
+  if (choices.form == SaveForm::kLf) editor.form.forceLf();
+  if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();
   if (choices.place)
     editor.params.cursorOffset = startOffset(
@@ -39,19 +44,14 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     closingLines(con, fileName);
     return;
   }
-  DialogueFile file;
-  file.modified = editor.IsModified();
-  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
-  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
-    return editor.Save(makeBackup, &report);
-  };
-  file.keepElsewhere = [&editor] {
-    const RescueFile where =
-        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
-    return rescueLine("The edited text", where);
-  };
-  file.savedForm = platform::formWords(editor.form);
+  const DialogueFile file = dialogueFileFor(editor);
   exitDialogue(con, fileName, file);
+}
+
+// A message that ends the program starts on a line of its own, never glued
+// to the help line or a question.
+void beginLine(platform::TextConsole& con) {
+  if (con.cursorCol() != 1) con.lineEnd();
 }
 
 std::string signalName(int sig) {
@@ -91,6 +91,22 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
 
 }  // namespace
 
+DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
+  DialogueFile file;
+  file.modified = editor.IsModified();
+  file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
+    return editor.Save(makeBackup, &report);
+  };
+  file.keepElsewhere = [&editor] {
+    const RescueFile where =
+        writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
+    return rescueLine("The edited text", where);
+  };
+  file.savedForm = platform::formWords(editor.form);
+  return file;
+}
+
 void paintHelpLine(platform::TextConsole& con) {
   con.placeCursor(1, 25);
   con.setAttr(kHelpLineAttr);
@@ -101,10 +117,16 @@ void paintHelpLine(platform::TextConsole& con) {
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::string_view fileName, const EditChoices& choices) {
+  return runGuarded(con, editor, [&] { editFile(con, editor, fileName, choices); });
+}
+
+int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
+               const std::function<void()>& body) {
   try {
-    editFile(con, editor, fileName, choices);
+    body();
     return 0;
   } catch (const FatalError& e) {
+    beginLine(con);
     con.writeLine(e.what());
     if (!e.note.empty()) con.writeLine(e.note);
     // Only a failed save leaves changes behind; they must not go with it.
@@ -120,6 +142,7 @@ int runEditorSession(platform::TextConsole& con, instance::EditorInstance& edito
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; keep the text all the same,
     // since the rescue never writes over a file.
+    beginLine(con);
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
     keepUnsavedText(con, editor, "The edited text");
     return 1;

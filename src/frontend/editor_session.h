@@ -2,9 +2,11 @@
 // set-up, load and run, and the exit dialogue.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "frontend/command_line.h"
+#include "frontend/exit_dialogue.h"
 #include "instance/editor_instance.h"
 #include "platform/text_console.h"
 
@@ -14,8 +16,16 @@ namespace kavrin::frontend {
 inline constexpr std::string_view kHelpLine =
     "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace (like Tobrinax)";
 inline constexpr uint8_t kHelpLineAttr = 0x70;
+// The message row's text at start for a file whose changes cannot be saved.
+inline constexpr std::string_view kReadOnlyNotice =
+    "Read-only: changes cannot be saved to this file";
 // The workspace the editor gets.
 inline constexpr uint16_t kWorkspaceSize = 65504;
+
+// The edited file of `editor` as the exit dialogue asks about it: saved
+// through the editor, its text kept in a rescue file when the user will not
+// overwrite a file changed on the disk.
+DialogueFile dialogueFileFor(instance::EditorInstance& editor);
 
 // Paints the help line and leaves the normal attribute selected.
 void paintHelpLine(platform::TextConsole& con);
@@ -31,5 +41,12 @@ void paintHelpLine(platform::TextConsole& con);
 // the cursor starts and the form a save uses.
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::string_view fileName, const EditChoices& choices = {});
+
+// Runs `body`, which edits with `editor`, and ends it the way runEditorSession
+// ends: 0 when it returns; on a FatalError, an ending signal, a hang-up or an
+// internal error, the unsaved text goes to a rescue file and the code is 1 or
+// 128 + the signal. For a program that edits several files in turn.
+int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
+               const std::function<void()>& body);
 
 }  // namespace kavrin::frontend

@@ -15,13 +15,13 @@ char readYesNo(platform::TextConsole& con) {
   }
 }
 
-void closingLines(platform::TextConsole& con, std::string_view fileName) {
+void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
   con.write(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();
-  con.writeLine(kSignOff);
+  if (!signOff.empty()) con.writeLine(signOff);
 }
 
 namespace {
@@ -43,7 +43,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
   con.selectHigh();
   if (!file.modified) {
     con.write("No Changes to ");
-    closingLines(con, fileName);
+    closingLines(con, fileName, file.signOff);
     return;
   }
   con.writeLine("Note: File was modified.");
@@ -54,7 +54,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
       con.write(kOverwritePrompt);
       if (readYesNo(con) == 'N') {
         con.writeLine(file.keepElsewhere());
-        closingLines(con, fileName);
+        closingLines(con, fileName, file.signOff);
         return;
       }
     }
@@ -72,7 +72,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
     if (!file.savedForm.empty()) con.writeLine("File form: " + file.savedForm);
     con.write("Edited file saved to ");
   }
-  closingLines(con, fileName);
+  closingLines(con, fileName, file.signOff);
 }
 
 }  // namespace kavrin::frontend

@@ -51,6 +51,9 @@ struct DialogueFile {
   std::function<std::string()> keepElsewhere;
   // The form the save writes (the README's words), said after a save.
   std::string savedForm;
+  // The line after the closing line; empty for none (a program that goes on
+  // to another file).
+  std::string_view signOff = kSignOff;
 };
 
 // Runs the exit dialogue from the separator line on row 25 through the
@@ -60,6 +63,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
 
 // The closing line (the file name in double quotes as typed) and the
 // sign-off; the end of every run that reached the editor.
-void closingLines(platform::TextConsole& con, std::string_view fileName);
+void closingLines(platform::TextConsole& con, std::string_view fileName,
+                  std::string_view signOff = kSignOff);
 
 }  // namespace kavrin::frontend

@@ -44,7 +44,6 @@ int runOnTerminal(const CommandLine& args) {
     return 1;
   }
   TerminalGuard guard(*terminal);
-  platform::installConsole(terminal.get());
   platform::TextConsole con(*terminal);
   int code;
   try {
@@ -57,7 +56,6 @@ int runOnTerminal(const CommandLine& args) {
     code = 1;
   }
   restoreTerminal();
-  platform::installConsole(nullptr);
   return code;
 }
 
@@ -77,6 +75,7 @@ int answer(std::string_view text) {
 int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
   if (!checkProgramName()) return 1;
+  endIfSignalled();  // while it waited for a key
   const CommandLine args =
       parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0));
   switch (args.action) {
@@ -98,7 +97,9 @@ int runFrontEnd(int argc, char** argv) {
       break;
   }
   if (!args.notOpened.empty()) writeErrorLine(notOpenedLine(args.notOpened));
-  return runOnTerminal(args);
+  const int code = runOnTerminal(args);
+  endIfSignalled();
+  return code;
 }
 
 }  // namespace kavrin::frontend

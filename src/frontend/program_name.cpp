@@ -10,7 +10,8 @@
 #include <climits>
 
 #include "frontend/plain_output.h"
-#include "frontend/terminal_guard.h"
+#include "platform/raw_mode.h"
+#include "platform/signal_relay.h"
 
 namespace kavrin::frontend {
 
@@ -19,26 +20,16 @@ namespace {
 // Waits for one key on the terminal in a raw mode held only for the wait, and
 // takes the rest of the key's bytes too (an extended key sends several).
 void waitForAnyKey() {
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  holdTerminalModes(saved);
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-    char buf[64];
-    ssize_t n;
-    do {
-      n = read(STDIN_FILENO, buf, 1);
-    } while (n < 0 && errno == EINTR);
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    while (n > 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
-      n = read(STDIN_FILENO, buf, sizeof buf);
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  releaseTerminalModes();
+  platform::RawMode raw(STDIN_FILENO, platform::RawMode::Depth::kKeys);
+  if (!raw.active()) return;
+  char buf[64];
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, buf, 1);
+  } while (n < 0 && platform::retryAfterInterrupt());
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  while (n > 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+    n = read(STDIN_FILENO, buf, sizeof buf);
 }
 
 }  // namespace

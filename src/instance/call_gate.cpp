@@ -7,16 +7,6 @@ namespace kavrin::instance {
 
 namespace {
 
-engine::Workspace* lastWorkspace = nullptr;
-
-// One notification procedure for all instances: a later Init with a
-// procedure replaces it.
-engine::KeyboardHook keyboardNotification = nullptr;
-
-void keyboardTrampoline(uint16_t changed, uint16_t lockBits) {
-  if (keyboardNotification) keyboardNotification(changed, lockBits);
-}
-
 // The four text positions that are offsets outside the engine and workspace
 // positions inside it.
 void rebase(EngineParams& p, uint16_t by) {
@@ -28,18 +18,8 @@ void rebase(EngineParams& p, uint16_t by) {
 
 }  // namespace
 
-engine::KeyboardHook installKeyboardNotification(engine::KeyboardHook hook) {
-  keyboardNotification = hook;
-  return &keyboardTrampoline;
-}
-
-engine::Workspace* lastEnteredWorkspace() {
-  return lastWorkspace;
-}
-
 uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
   engine::Workspace& w = *reinterpret_cast<engine::Workspace*>(instance.params.workspaceBase);
-  lastWorkspace = &w;
   w.params = instance.params;
   w.callerContext = &instance;
   rebase(w.params, w.params.textStart);

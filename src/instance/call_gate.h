@@ -1,12 +1,16 @@
-// The call gate's helpers for the rest of the instance layer.
+// The call gate: every engine entry passes through it.
 #pragma once
 
-#include "engine/base/workspace.h"
+#include <cstdint>
+
+#include "engine/loop/entries.h"
 
 namespace kavrin::instance {
 
-// Makes `hook` the keyboard notification procedure of every instance and
-// gives the trampoline that the engine calls in its place.
-engine::KeyboardHook installKeyboardNotification(engine::KeyboardHook hook);
+class EditorInstance;
+
+// Carries the caller's record into the workspace, rebased, runs the entry and
+// carries it back.
+uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry);
 
 }  // namespace kavrin::instance

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/screen/console_primitives.h"
 #include "engine/text/rescue.h"
 #include "instance/call_gate.h"
 
@@ -20,11 +21,18 @@ struct EditorInstance::Blocks {
   engine::SetupParams setup{};
   engine::ScreenParams screen{};
   char defaultExt[kDefaultExtMax + 1] = {};
+  KeyboardHook keyboardNotification = nullptr;
 };
 
-uint16_t EditorInstance::Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
-                              bool snow, uint16_t flags, std::string_view extension,
-                              const uint8_t* exitKeys, KeyboardHook hook) {
+void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, uint16_t lockBits) {
+  auto* self = static_cast<EditorInstance*>(callerContext);
+  if (self->blocks_->keyboardNotification) self->blocks_->keyboardNotification(changed, lockBits);
+}
+
+uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1,
+                              uint8_t x2, uint8_t y2, bool snow, uint16_t flags,
+                              std::string_view extension, const uint8_t* exitKeys,
+                              KeyboardHook hook) {
   std::string_view ext = extension.substr(0, kDefaultExtMax);
   params.workspaceSize = size;
   // The state record and a text area of at least the run start's line break
@@ -48,7 +56,8 @@ uint16_t EditorInstance::Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
   params.pendingKeys = blocks->pendingKeys;
   params.errorList = blocks->errorList;
   params.errorTextSource = nullptr;
-  params.keyboardHook = hook ? installKeyboardNotification(hook) : nullptr;
+  blocks->keyboardNotification = hook;
+  params.keyboardHook = hook ? &keyboardTrampoline : nullptr;
   params.textStart = 0;
   params.textBase = nullptr;
   params.spaceEnd = 0;
@@ -85,6 +94,7 @@ uint16_t EditorInstance::Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
   params.modified = 0;
   blocks_ = std::move(blocks);
 
+  engine::attachConsole(workspace(), console);
   CallEngine(*this, engine::EngineEntry::Init);
   return 0;
 }
@@ -125,6 +135,10 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   // own form decides whether one is written.
   if (!held.empty()) held.pop_back();
   return diskBytes(held, form);
+}
+
+std::string_view EditorInstance::defaultExtension() const {
+  return blocks_ ? std::string_view(blocks_->defaultExt) : std::string_view();
 }
 
 engine::Workspace& EditorInstance::workspace() {

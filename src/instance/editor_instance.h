@@ -11,9 +11,10 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "platform/file_form.h"
 #include "platform/file_identity.h"
 #include "platform/file_replace.h"
-#include "platform/file_form.h"
+#include "platform/pc_console.h"
 
 namespace kavrin::instance {
 
@@ -70,14 +71,16 @@ class EditorInstance {
   // with form.forceCrLf() or form.forceLf().
   FileForm form{};
 
-  // Set-up: workspace of `size` bytes, window (x1,y1)-(x2,y2) one-based and
-  // inclusive, the snow flag, initial ModeFlags, the default extension (at
-  // most 7 characters are kept), the caller's ExitKeyTable (first byte 0:
-  // empty) and the keyboard notification procedure (or null). 0 on success,
-  // 1 when the memory cannot be had or `size` cannot hold the engine's state.
-  uint16_t Init(uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, bool snow,
-                uint16_t flags, std::string_view extension, const uint8_t* exitKeys,
-                KeyboardHook hook);
+  // Set-up: the console the engine draws on and reads keys from (it must
+  // outlive the instance's runs), workspace of `size` bytes, window
+  // (x1,y1)-(x2,y2) one-based and inclusive, the snow flag, initial
+  // ModeFlags, the default extension (at most 7 characters are kept), the
+  // caller's ExitKeyTable (first byte 0: empty) and the keyboard notification
+  // procedure of this instance (or null). 0 on success, 1 when the memory
+  // cannot be had or `size` cannot hold the engine's state.
+  uint16_t Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
+                uint8_t y2, bool snow, uint16_t flags, std::string_view extension,
+                const uint8_t* exitKeys, KeyboardHook hook);
   // Normalises the name into fileName and reads the file into the text area.
   // A LoadResult: 0 loaded; 1 no such file (the text starts empty); 2 the file
   // is larger than the text area; 3 it exists but cannot be read.
@@ -121,9 +124,14 @@ class EditorInstance {
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.
   uint8_t* text() { return params.textBase + params.textStart; }
+  // The default extension given to Init ("" before Init).
+  std::string_view defaultExtension() const;
 
  private:
   struct Blocks;
+  // What the engine calls as the keyboard hook: passes the report on to the
+  // procedure of the instance that is its caller context.
+  static void keyboardTrampoline(void* callerContext, uint16_t changed, uint16_t lockBits);
   // The raw block obtained for the workspace and the small companion blocks.
   std::shared_ptr<Blocks> blocks_;
   std::string loadProblem_;
@@ -133,10 +141,9 @@ class EditorInstance {
 };
 
 // The full name: the current directory, "/" and the name as typed (a name
-// starting with "/" is taken as it is), up to its first control character;
-// the default extension of the workspace entered last is added when the base
+// starting with "/" is taken as it is); `defaultExt` is added when the base
 // name has no dot. Case is kept.
-std::string NormaliseName(std::string_view name);
+std::string NormaliseName(std::string_view name, std::string_view defaultExt);
 // The name with its extension replaced by BAK, or ".BAK" appended when the
 // base name has none (a dot that begins the base name starts no extension).
 std::string BackupName(std::string_view name);
@@ -144,11 +151,5 @@ std::string BackupName(std::string_view name);
 // The bytes Save writes for the text `held` in form `form`: translated
 // back, with the end-of-file byte when the form has one.
 std::string diskBytes(std::string_view held, const FileForm& form);
-
-// Carries the caller's record into the workspace, rebased, runs the entry and
-// carries it back.
-uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry);
-// The workspace the gate entered last, or null before the first call.
-engine::Workspace* lastEnteredWorkspace();
 
 }  // namespace kavrin::instance

@@ -7,17 +7,8 @@
 
 namespace kavrin::instance {
 
-namespace {
-
-const char* defaultExtension() {
-  engine::Workspace* w = lastEnteredWorkspace();
-  return w && w->setup.defaultExt ? w->setup.defaultExt : "";
-}
-
-}  // namespace
-
-std::string NormaliseName(std::string_view name) {
-  return platform::composeFullName(name, defaultExtension());
+std::string NormaliseName(std::string_view name, std::string_view defaultExt) {
+  return platform::composeFullName(name, defaultExt);
 }
 
 std::string BackupName(std::string_view name) {

@@ -43,7 +43,7 @@ std::string diskBytes(std::string_view held, const FileForm& form) {
 
 uint16_t EditorInstance::Load(std::string_view name) {
   loadProblem_.clear();
-  std::string full = NormaliseName(name);
+  std::string full = NormaliseName(name, defaultExtension());
   if (full.size() >= kFileNameSize) {
     params.fileName[0] = '\0';
     loadProblem_ = " (the name is too long)";

@@ -1,6 +1,8 @@
 #include "platform/file_form.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -41,6 +43,20 @@ int exactUpperHalfByte(int32_t ch) {
   return b;
 }
 
+// The length of the run of ASCII bytes at the front of [p, end), eight
+// bytes at a time: most of a text is ASCII.
+size_t asciiRun(const char* p, const char* end) {
+  const char* start = p;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (word & 0x8080808080808080ULL) break;
+    p += 8;
+  }
+  while (p < end && static_cast<uint8_t>(*p) < 0x80) ++p;
+  return static_cast<size_t>(p - start);
+}
+
 bool startsWithMark(std::string_view bytes) {
   return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
@@ -56,11 +72,9 @@ Utf8Scan scanUtf8(std::string_view s) {
   Utf8Scan scan;
   size_t i = 0;
   while (i < s.size()) {
+    i += asciiRun(s.data() + i, s.data() + s.size());
+    if (i == s.size()) break;
     auto lead = static_cast<uint8_t>(s[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
     int n = utf8SequenceLength(lead);
     int32_t ch = n > 0 && i + static_cast<size_t>(n) <= s.size()
                      ? decodeUtf8(s.substr(i, static_cast<size_t>(n)))
@@ -100,58 +114,126 @@ FileForm detectForm(std::string_view bytes, bool hadEndMark) {
   return form;
 }
 
+// The high bit of each byte of `x` that is zero, exactly (no borrow runs
+// from one byte into the next).
+uint64_t zeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The number of bytes of `x` that have their high bit set, when no other
+// bit is (without a popcount instruction, which not every CPU has).
+size_t highBits(uint64_t x) {
+  return static_cast<size_t>(((x >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
 size_t heldSize(std::string_view bytes, const FileForm& form) {
   std::string_view s = body(bytes, form);
-  size_t size = s.size();
-  for (size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<uint8_t>(s[i]);
-    if (c == kLF && form.lineEnds == LineEnds::kLf) ++size;
-    // A UTF-8 character of n bytes becomes one PC byte; only its
-    // continuation bytes (10xxxxxx) drop out.
-    if (form.characters == Characters::kUtf8 && (c & 0xC0) == 0x80) --size;
+  // Each LF gains its CR; a UTF-8 character of n bytes becomes one PC byte,
+  // so only its continuation bytes (10xxxxxx) drop out. Counted eight bytes
+  // at a time: this runs over every byte of every file loaded.
+  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t lineFeeds = 0, continuations = 0;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    lineFeeds += highBits(zeroBytes(w ^ kLineFeeds));
+    continuations += highBits(w & ~(w << 1) & kHigh);
   }
-  return size;
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    lineFeeds += c == kLF;
+    continuations += (c & 0xC0) == 0x80;
+  }
+  return s.size() + (form.lineEnds == LineEnds::kLf ? lineFeeds : 0) -
+         (form.characters == Characters::kUtf8 ? continuations : 0);
 }
+
+// The next `byte` in [p, end), or end. A search is made again only once the
+// last one found lies behind p, so that a line with many characters to
+// translate is not searched once for each of them.
+class NextByte {
+ public:
+  NextByte(char byte, bool wanted) : byte_(byte), wanted_(wanted) {}
+  const char* at(const char* p, const char* end) {
+    if (!wanted_) return end;
+    if (!found_ || found_ < p) {
+      const void* hit = std::memchr(p, byte_, static_cast<size_t>(end - p));
+      found_ = hit ? static_cast<const char*>(hit) : end;
+    }
+    return found_;
+  }
+
+ private:
+  char byte_;
+  bool wanted_;
+  const char* found_ = nullptr;
+};
 
 void toHeld(std::string_view bytes, const FileForm& form, uint8_t* out) {
   std::string_view s = body(bytes, form);
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<uint8_t>(s[i]);
+  NextByte lineFeed(kLF, lf);
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
+    // The run up to the next byte that changes is copied whole.
+    const char* stop = lineFeed.at(p, end);
+    const char* q = utf8 ? p + asciiRun(p, stop) : stop;
+    std::memcpy(out, p, static_cast<size_t>(q - p));
+    out += q - p;
+    p = q;
+    if (p == end) break;
+    auto c = static_cast<uint8_t>(*p);
     if (c == kLF && lf) {
       *out++ = kCR;
       *out++ = kLF;
-      ++i;
-    } else if (c >= 0x80 && utf8) {
-      int n = utf8SequenceLength(c);
-      *out++ =
-          static_cast<uint8_t>(exactUpperHalfByte(decodeUtf8(s.substr(i, static_cast<size_t>(n)))));
-      i += static_cast<size_t>(n);
+      ++p;
     } else {
-      *out++ = c;
-      ++i;
+      // A character beyond ASCII of a UTF-8 file (the form says all are
+      // complete and have their PC byte).
+      const int n = utf8SequenceLength(c);
+      *out++ = static_cast<uint8_t>(
+          exactUpperHalfByte(decodeUtf8(std::string_view(p, static_cast<size_t>(n)))));
+      p += n;
     }
   }
 }
 
 std::string toDisk(std::string_view held, const FileForm& form) {
-  std::string out;
-  out.reserve(held.size() + held.size() / 4 + kByteOrderMark.size());
-  if (form.byteOrderMark) out += kByteOrderMark;
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
+  // Written through a pointer into room for the longest result (three bytes
+  // a character), then cut to size.
+  std::string out(kByteOrderMark.size() + held.size() * (utf8 ? 3 : 1), '\0');
+  char* o = out.data();
+  if (form.byteOrderMark) o = std::copy(kByteOrderMark.begin(), kByteOrderMark.end(), o);
   const UpperHalfUtf8& table = upperHalfUtf8();
-  for (size_t i = 0; i < held.size(); ++i) {
-    auto c = static_cast<uint8_t>(held[i]);
-    if (c == kCR && lf && i + 1 < held.size() && held[i + 1] == kLF) continue;
-    if (c >= 0x80 && utf8) {
-      out.append(table.bytes[c - 0x80].data(), table.length[c - 0x80]);
+  NextByte carriageReturn(kCR, lf);
+  const char* p = held.data();
+  const char* const end = p + held.size();
+  while (p < end) {
+    const char* stop = carriageReturn.at(p, end);
+    const char* q = utf8 ? p + asciiRun(p, stop) : stop;
+    o = std::copy(p, q, o);
+    p = q;
+    if (p == end) break;
+    auto c = static_cast<uint8_t>(*p);
+    if (c == kCR && lf) {
+      // Only the CR of a CR LF goes; a lone CR stays.
+      if (p + 1 == end || p[1] != kLF) *o++ = kCR;
+    } else if (c >= 0x80) {
+      const auto& utf = table.bytes[c - 0x80];
+      o = std::copy(utf.begin(), utf.begin() + table.length[c - 0x80], o);
     } else {
-      out.push_back(static_cast<char>(c));
+      *o++ = static_cast<char>(c);
     }
+    ++p;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

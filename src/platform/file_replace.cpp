@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -498,6 +499,17 @@ ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size
     }
   }
   return writeInPlace(fd, target, old, data, count, mustArrive, backup, rep, withoutCopy);
+}
+
+bool mayReplace(const std::string& path) {
+  const std::string target = resolveLinks(path);
+  struct stat st;
+  const bool exists = files().stat(target, st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  if (exists && !S_ISREG(st.st_mode)) return true;
+  // The new contents go into a new file beside the old one.
+  return ::access(directoryOf(target).c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace kavrin::platform

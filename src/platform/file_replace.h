@@ -70,4 +70,10 @@ ReplaceResult replaceContents(
     const std::function<std::string(const std::string&)>& backupNameFor = {},
     ReplaceReport* report = nullptr);
 
+// False when replaceContents would surely refuse `path` now, as access(2)
+// tells for this user and this file system (a read-only mount included): a
+// regular file needs write permission on itself and on its directory, a new
+// file on the directory, a device or pipe on itself. Changes nothing.
+bool mayReplace(const std::string& path);
+
 }  // namespace kavrin::platform

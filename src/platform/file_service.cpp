@@ -8,26 +8,28 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/signal_relay.h"
+
 namespace kavrin::platform {
 
 int PosixFileService::open(const std::string& path, int flags, mode_t mode) {
   int fd;
   do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
+  while (fd < 0 && retryAfterInterrupt());
   return fd;
 }
 
 ssize_t PosixFileService::read(int fd, void* buf, size_t count) {
   ssize_t n;
   do n = ::read(fd, buf, count);
-  while (n < 0 && errno == EINTR);
+  while (n < 0 && retryAfterInterrupt());
   return n;
 }
 
 ssize_t PosixFileService::write(int fd, const void* buf, size_t count) {
   ssize_t n;
   do n = ::write(fd, buf, count);
-  while (n < 0 && errno == EINTR);
+  while (n < 0 && retryAfterInterrupt());
   return n;
 }
 

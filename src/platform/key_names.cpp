@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace kavrin::platform {
 
@@ -203,6 +204,24 @@ ParsedKey parseKeySequence(std::string_view text) {
                 " bytes; a key sequence holds 1 to 3");
   result.keys = seq;
   return result;
+}
+
+int scanCodeFor(std::string_view name) {
+  if (name == "NoPcChar") return kScanNoPcCharacter;
+  // Alt with a letter in either case.
+  if (name.size() == 5 && name.starts_with("Alt-") && name[4] >= 'a' && name[4] <= 'z')
+    return scanCodeFor(std::string("Alt-") + static_cast<char>(name[4] - 'a' + 'A'));
+  constexpr std::pair<std::string_view, std::string_view> kShort[] = {
+      {"C-", "Ctrl-"}, {"S-", "Shift-"}, {"A-", "Alt-"}};
+  for (const auto& [shortForm, longForm] : kShort) {
+    if (name.starts_with(shortForm)) {
+      const std::optional<uint8_t> scan =
+          scanCodeOf(std::string(longForm) + std::string(name.substr(shortForm.size())));
+      return scan ? *scan : -1;
+    }
+  }
+  const std::optional<uint8_t> scan = scanCodeOf(name);
+  return scan ? *scan : -1;
 }
 
 }  // namespace kavrin::platform

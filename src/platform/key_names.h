@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_console.h"
+
 namespace kavrin::platform {
 
 // PC keyboard scan codes of the keys that the default key tables bind.
@@ -64,5 +66,20 @@ struct ParsedKey {
 // Reads the readable form back, blanks between keys allowed. Longer than 3
 // bytes is an error.
 ParsedKey parseKeySequence(std::string_view text);
+
+// The keystrokes of the keys that have both a character and a scan code.
+inline constexpr Keystroke kEscKey{0x1B, 0x01};
+inline constexpr Keystroke kEnterKey{0x0D, 0x1C};
+inline constexpr Keystroke kTabKey{0x09, 0x0F};
+inline constexpr Keystroke kBackspaceKey{0x08, 0x0E};
+inline constexpr Keystroke kCtrlBackspaceKey{0x7F, 0x0E};  // DEL, the ^? of the notation
+inline constexpr Keystroke kBreakKey{0, 0};
+
+// The scan code for a key without a character code in the short names of
+// the test and decoder notation: as scanCodeName gives them, with C-, S- and
+// A- for Ctrl-, Shift- and Alt- ("C-Left", "S-F1"), Alt with a letter in
+// either case, and NoPcChar for a
+// character the PC set lacks. -1 for any other name.
+int scanCodeFor(std::string_view name);
 
 }  // namespace kavrin::platform

@@ -20,8 +20,9 @@ struct Keystroke {
 
 // The scan code of the keystroke that stands for a typed or pasted character
 // the PC character set has no byte for. No key gives it; the editor beeps on
-// it instead of letting the character vanish.
-inline constexpr uint8_t kScanNoPcCharacter = 0xFF;
+// it instead of letting the character vanish. (0xFF is taken: the engine
+// marks "no scan code pending" with it.)
+inline constexpr uint8_t kScanNoPcCharacter = 0xFE;
 inline constexpr Keystroke kNoPcCharacter{0, kScanNoPcCharacter};
 
 // Lock-key bits of the BIOS shift flags.
@@ -58,11 +59,5 @@ class PcConsole {
  protected:
   PcScreen screen_;
 };
-
-// The console installed for the process, as the BIOS is for a PC. The program
-// installs the terminal; tests install an in-memory console.
-PcConsole& console();
-void installConsole(PcConsole* c);
-bool consoleInstalled();
 
 }  // namespace kavrin::platform

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/signal_relay.h"
+#include "platform/unique_fd.h"
+
 namespace kavrin::platform {
 
 namespace {
@@ -19,46 +22,42 @@ constexpr const char* kSpooler = "lp";
 // Starts the spooler with its standard input on a pipe; gives the pipe's
 // write end and the process, or -1 when the spooler cannot be started.
 int startSpooler(pid_t& pid) {
-  int data[2];
-  int report[2];  // carries the child's errno when exec fails
-  if (pipe2(data, O_CLOEXEC) != 0) return -1;
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    ::close(data[0]);
-    ::close(data[1]);
-    return -1;
-  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  UniqueFd dataRead(fds[0]), dataWrite(fds[1]);
+  // Carries the child's errno when exec fails.
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  UniqueFd reportRead(fds[0]), reportWrite(fds[1]);
   pid = fork();
-  if (pid < 0) {
-    for (int fd : {data[0], data[1], report[0], report[1]}) ::close(fd);
-    return -1;
-  }
+  if (pid < 0) return -1;
   if (pid == 0) {
     // The spooler's messages would land on the editor's screen.
     int null = ::open("/dev/null", O_RDWR);
-    if (dup2(data[0], 0) < 0 || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+    if (dup2(dataRead.get(), 0) < 0 || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+      _exit(127);
     char* const argv[] = {const_cast<char*>(kSpooler), nullptr};
     execvp(kSpooler, argv);
     int err = errno;
-    ssize_t ignored = ::write(report[1], &err, sizeof err);
+    ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);
     (void)ignored;
     _exit(127);
   }
-  ::close(data[0]);
-  ::close(report[1]);
+  dataRead.reset();
+  reportWrite.reset();
   int err = 0;
   ssize_t got;
   do {
-    got = ::read(report[0], &err, sizeof err);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got > 0) {
-    // exec failed: there is no spooler on this system.
-    ::close(data[1]);
+    got = ::read(reportRead.get(), &err, sizeof err);
+  } while (got < 0 && retryAfterInterrupt());
+  if (got != 0) {
+    // exec failed (there is no spooler on this system), or an ending signal
+    // came before the spooler was known to run.
+    dataWrite.reset();
     waitpid(pid, nullptr, 0);
     pid = -1;
     return -1;
   }
-  return data[1];
+  return dataWrite.release();
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ void PrintJob::put(uint8_t b) {
   ssize_t n;
   do {
     n = ::write(fd_, &b, 1);
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && retryAfterInterrupt());
   if (n != 1) failed_ = true;
 }
 
@@ -110,7 +109,8 @@ bool PrintJob::close() {
     pid_t r;
     do {
       r = waitpid(spooler_, &status, 0);
-    } while (r < 0 && errno == EINTR);
+    } while (r < 0 && retryAfterInterrupt());
+    // Left by an ending signal, the spooler goes on alone; it is not waited for.
     if (r != spooler_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     spooler_ = -1;
   }

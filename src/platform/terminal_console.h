@@ -1,6 +1,7 @@
 // The real terminal as a PC console: the PC screen in memory mirrored onto the
 // user's terminal (only what changed, when the program is about to wait for a
-// key), and the terminal's key sequences decoded into PC keystrokes.
+// key), and the terminal's key sequences decoded into PC keystrokes. The
+// bytes go through a byte link: the real terminal, or a buffer in tests.
 #pragma once
 
 #include <memory>
@@ -8,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_link.h"
 #include "platform/pc_console.h"
 #include "platform/screen_renderer.h"
+#include "platform/signal_relay.h"
 
 namespace kavrin::platform {
 
@@ -19,17 +22,9 @@ struct TerminalGone : std::runtime_error {
   TerminalGone() : std::runtime_error("kavrin: the terminal has gone away") {}
 };
 
-// Thrown by readKeystroke after SIGHUP, SIGINT, SIGQUIT or SIGTERM asked the
-// program to end, so that the caller can keep the unsaved text before it
-// ends. The handler only records the signal and wakes the read loop; from
-// then on keystrokeWaiting() is true, so that the engine goes to read the key
-// instead of drawing, and every readKeystroke throws.
-struct EndingSignal : std::runtime_error {
-  explicit EndingSignal(int sig)
-      : std::runtime_error("kavrin: asked to end by a signal"), signal(sig) {}
-  int signal;
-};
-
+// After an ending signal (see signal_relay.h) keystrokeWaiting() is true, so
+// that the engine goes to read the key instead of drawing, and every
+// readKeystroke throws EndingSignal.
 class TerminalConsole : public PcConsole {
  public:
   // Takes over the terminal on standard input and output (raw mode, autowrap
@@ -38,27 +33,19 @@ class TerminalConsole : public PcConsole {
   // message in `error` when they are not a terminal or the terminal type is
   // unknown.
   static std::unique_ptr<TerminalConsole> open(std::string& error);
-  // A console that renders into `out` instead of a terminal of the given
-  // size, and takes its keys from injectInput; for tests and benchmarks.
-  // readKeystroke throws KeyScriptExhausted when no key is left.
-  static std::unique_ptr<TerminalConsole> openOnBuffer(std::string& out, RenderCaps caps,
-                                                       int cols = 80, int rows = 25);
+  // The same on any byte link, for a terminal with the given capabilities.
+  static std::unique_ptr<TerminalConsole> openOnLink(std::unique_ptr<ByteLink> link,
+                                                     RenderCaps caps, std::string& error);
   ~TerminalConsole() override;
 
   // Gives the terminal back: its modes restored (colours, scroll region,
   // autowrap, bracketed paste, cursor, termios) and the cursor left on the
   // line below the last line written: the line below the PC cursor's row, or
   // that row itself when the cursor stands at the start of it and it is
-  // empty. Draws nothing (call present() first to show the last changes), so
-  // that it can be called from a signal handler: only write(2), tcsetattr
-  // and sigaction, no allocation. Safe to call more than once. The
-  // destructor presents and restores.
+  // empty. Draws nothing (call present() first to show the last changes).
+  // Safe to call more than once. The destructor presents and restores. A
+  // stop or a crash signal gives the terminal back the same way.
   virtual void restore() = 0;
-  // Gives back the terminal of the open console, if any, from anywhere.
-  static void restoreFromSignal();
-  // The first signal that asked the program to end while a console was open
-  // (see EndingSignal), or 0.
-  static int endingSignal();
 
   // Decodes bytes as if the terminal had sent them.
   virtual void injectInput(std::string_view bytes) = 0;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
 #include "platform/text_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::frontend {
@@ -21,9 +21,6 @@ std::string trimmed(std::string s) {
 
 class EditorSessionTest : public ::testing::Test {
  protected:
-  EditorSessionTest() { platform::installConsole(&mem); }
-  ~EditorSessionTest() override { platform::installConsole(nullptr); }
-
   int run(const std::string& name) { return runEditorSession(con, editor, dir / name); }
   std::string screenRow(int r) const { return trimmed(mem.screen().rowText(r - 1)); }
   // True when the text stands on the screen, also when it wraps from one row
@@ -106,8 +103,12 @@ TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
   const std::string big(70000, 'x');
   dir.write("big.txt", big);
   EXPECT_EQ(run("big.txt"), 1);
-  // Written where the help line left the cursor, at the end of row 25.
   EXPECT_TRUE(screenHas("Unable to read " + (dir / "big.txt"))) << dump();
+  // On a line of its own below the help line, not glued onto its end.
+  int row = 1;
+  while (row < 25 && screenRow(row).rfind("Unable to read", 0) != 0) ++row;
+  ASSERT_LT(row, 25) << dump();
+  EXPECT_EQ(screenRow(row - 1), trimmed(std::string(kHelpLine))) << dump();
   EXPECT_EQ(dir.read("big.txt"), big);
   EXPECT_EQ(mem.keysLeft(), 0u);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frontend/editor_session.h"
-#include "platform/memory_console.h"
 #include "platform/text_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::frontend {
 namespace {

@@ -128,5 +128,45 @@ TEST(FurtherNames, AreNamedAboveTheScreenAndNotMade) {
   EXPECT_FALSE(dir.exists("b.txt"));
 }
 
+struct FormCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string before;  // the file's bytes; empty: a new file
+  std::string saved;   // after typing "z" at the start and saving
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaveFormOption : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(SaveFormOption, ChoosesTheLineEndsSaved) {
+  const FormCase& c = GetParam();
+  TempDir dir;
+  if (!c.before.empty()) dir.write("notes.txt", c.before);
+  std::vector<std::string> args = c.options;
+  args.push_back("notes.txt");
+  PtySession s({.program = KAVRIN_BINARY, .args = args, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  s.sendKeys("z^K^D");
+  ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+  s.send("y");
+  ASSERT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
+  s.send("n");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt"), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SaveFormOption,
+    ::testing::Values(FormCase{"LfFileAsLoaded", {}, "a\nb\n", "za\nb\n"},
+                      FormCase{"CrLfFileAsLoaded", {}, "a\r\nb\r\n", "za\r\nb\r\n\x1a"},
+                      FormCase{"CrLfMadeLf", {"--lf"}, "a\r\nb\r\n\x1a", "za\nb\n"},
+                      FormCase{"LfMadeCrLf", {"--crlf"}, "a\nb\n", "za\r\nb\r\n\x1a"},
+                      FormCase{"NewFileCrLf", {"--crlf"}, "", "z\x1a"},
+                      FormCase{"NewFileLf", {"--lf"}, "", "z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kavrin::testing

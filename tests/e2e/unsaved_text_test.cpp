@@ -12,8 +12,8 @@
 
 #include "frontend/rescue_file.h"
 #include "instance/faulty_files.h"
-#include "platform/memory_console.h"
 #include "support/editor_fixture.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::testing {

@@ -311,7 +311,7 @@ TEST_F(ConsoleWorkspace, PollKeyDoesNotTakeTheKey) {
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> hookCalls;
-void recordHook(uint16_t changed, uint16_t bits) {
+void recordHook(void*, uint16_t changed, uint16_t bits) {
   hookCalls.emplace_back(changed, bits);
 }
 

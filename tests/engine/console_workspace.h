@@ -13,7 +13,7 @@
 #include "engine/base/workspace.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/window.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::engine::test {
 
@@ -28,7 +28,6 @@ class ConsoleWorkspace : public ::testing::Test {
   static constexpr uint16_t kSize = 65504;
 
   ConsoleWorkspace() {
-    platform::installConsole(&console);
     block_ = static_cast<uint8_t*>(std::aligned_alloc(16, kSize + 32));
     std::memset(block_, 0, kSize + 32);
     w_ = reinterpret_cast<Workspace*>(block_);
@@ -44,12 +43,10 @@ class ConsoleWorkspace : public ::testing::Test {
     ws.at(kTextAreaStart) = '\n';
     ws.params.modeFlags = mode::kInsert;
     ws.screen = ScreenParams{0, 0, 0, 79, 24, 0xFF, 0, kMono, kBw, kColour};
+    attachConsole(ws, console);
     setWindow(0, 0, 79, 23);
   }
-  ~ConsoleWorkspace() override {
-    platform::installConsole(nullptr);
-    std::free(block_);
-  }
+  ~ConsoleWorkspace() override { std::free(block_); }
 
   // Video set-up as the engine's initialisation does it, then the edit window
   // (screen coordinates, inclusive) made the output window.

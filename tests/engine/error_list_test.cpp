@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/kept_positions.h"
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
 
@@ -245,7 +246,8 @@ TEST_F(ErrorStepping, ARemovedStretchHoldsItsPlacesAtTheCutAndMovesLaterOnesBack
   EXPECT_EQ(list[5], 0xEE) << "the reserved byte is not touched";
 }
 
-// The upkeep rule on its own, with the text starting at the text area.
+// The list follows every opening and closing of room, with the text starting
+// at the text area.
 TEST(ErrorListUpkeep, EachRecordFollowsTheChangeAndTheEndMarkerStopsTheWalk) {
   struct {
     uint16_t offset;
@@ -268,13 +270,13 @@ TEST(ErrorListUpkeep, EachRecordFollowsTheChangeAndTheEndMarkerStopsTheWalk) {
     auto list = errorList({{c.offset, 1}});
     list.insert(list.end(), {1, 0x10, 0, 0, 0, 0});  // behind the end marker: not a record
     w.params.errorList = list.data();
-    errorListUpkeep(w, static_cast<TextPos>(kTextAreaStart + c.P), c.d);
+    adjustPositions(w, static_cast<TextPos>(kTextAreaStart + c.P), c.d);
     EXPECT_EQ(offsetOf(list, 0), c.after) << c.offset << " at " << c.P << " by " << c.d;
     EXPECT_EQ(offsetOf(list, 2), 0x10);
   }
   Workspace w{};
   w.params.errorList = nullptr;
-  errorListUpkeep(w, kTextAreaStart, 5);  // no list: nothing to do
+  adjustPositions(w, kTextAreaStart, 5);  // no list: nothing to do
 }
 
 }  // namespace

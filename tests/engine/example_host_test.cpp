@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::engine {
@@ -61,7 +61,6 @@ void hostKeyboardHook(uint16_t changed, uint16_t lockBits) {
 
 TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   platform::MemoryConsole console;
-  platform::installConsole(&console);
   console.setLockKeys(platform::kNumLock);
   testing::TempDir dir;
   const std::string source = "begin\r\n  x := y\r\n  z := 1\r\nend\r\n";
@@ -69,8 +68,8 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   hookCalls.clear();
 
   instance::EditorInstance ed;
-  ASSERT_EQ(ed.Init(65504, 1, 1, 80, 24, false, mode::kInsert | mode::kFirstErrorAtStart, "",
-                    kHostExitKeys, hostKeyboardHook),
+  ASSERT_EQ(ed.Init(console, 65504, 1, 1, 80, 24, false, mode::kInsert | mode::kFirstErrorAtStart,
+                    "", kHostExitKeys, hostKeyboardHook),
             0);
   ASSERT_EQ(ed.Load(dir / "prog.src"), 0);
   ed.Reset();
@@ -128,7 +127,6 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
 
   ASSERT_EQ(ed.Save(false), 0);
   EXPECT_EQ(dir.read("prog.src"), "begin\r\n  x := y\r\n  z := 1;\r\nend\r\n\x1A");
-  platform::installConsole(nullptr);
 }
 
 }  // namespace

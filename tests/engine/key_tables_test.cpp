@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/installation_area.h"
-#include "engine/loop/command_loop.h"
 #include "engine/loop/command_table.h"
+#include "engine/screen/key_reading.h"
 
 namespace kavrin::engine {
 namespace {

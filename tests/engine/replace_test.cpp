@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
 #include "support/editor_fixture.h"
+#include "support/memory_console.h"
 
 namespace kavrin::engine {
 namespace {
@@ -208,7 +208,7 @@ class WaitRecorder : public platform::MemoryConsole {
 TEST(FindReplace, TheQuestionBlinksWithTimedWaits) {
   WaitRecorder console;
   EditorFixture f;
-  platform::installConsole(&console);
+  f.engineConsole = &console;
   f.load("ab x");
   console.type("^QAx<Enter>o<Enter><Enter>");
   console.then([&] {

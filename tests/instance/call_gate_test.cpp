@@ -29,7 +29,6 @@ TEST(CallEngine, RebasesPositionsInAndOut) {
   EXPECT_EQ(p.blockEnd, 8);
   EXPECT_EQ(p.textEnd, textEnd);
   EXPECT_EQ(p.spaceEnd, 64380);
-  EXPECT_EQ(lastEnteredWorkspace(), &fx.ws());
 }
 
 TEST(Reset, PutsBlockAtTheTextStartAndClearsModified) {

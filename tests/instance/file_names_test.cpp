@@ -24,11 +24,9 @@ class NormaliseNameTest : public ::testing::TestWithParam<NameCase> {
 
 TEST_P(NormaliseNameTest, BuildsTheFullName) {
   const NameCase& c = GetParam();
-  fx.extension = c.extension;
-  fx.loadNoFile();
   std::string expected = c.expected;
   if (expected[0] == '@') expected = std::filesystem::current_path().string() + expected.substr(1);
-  EXPECT_EQ(NormaliseName(c.name), expected);
+  EXPECT_EQ(NormaliseName(c.name, c.extension), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,38 +46,25 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{".profile", ".TXT", "@/.profile"}));
 
 TEST(NormaliseName, RootDirectoryGetsNoSecondSlash) {
-  kavrin::testing::EditorFixture fx;
-  fx.loadNoFile();
+  kavrin::testing::EditorFixture fx;  // gives the directory back afterwards
   ASSERT_EQ(chdir("/"), 0);
-  EXPECT_EQ(NormaliseName("etc/x.conf"), "/etc/x.conf");
+  EXPECT_EQ(NormaliseName("etc/x.conf", ""), "/etc/x.conf");
 }
 
 TEST(NormaliseName, WithoutACurrentDirectoryTheNameStaysRelative) {
-  kavrin::testing::EditorFixture fx;
-  fx.extension = ".TXT";
-  fx.loadNoFile();
   kavrin::testing::FaultyFiles faulty;
   faulty.noCurrentDirectory = true;
   platform::ScopedFileService use(faulty);
-  EXPECT_EQ(NormaliseName("notes"), "notes.TXT");
+  EXPECT_EQ(NormaliseName("notes", ".TXT"), "notes.TXT");
 }
 
-TEST(NormaliseName, UsesTheExtensionOfTheWorkspaceEnteredLast) {
-  kavrin::testing::EditorFixture a, b;
-  a.extension = ".AAA";
-  b.extension = ".BBB";
-  a.loadNoFile();
-  b.loadNoFile();
-  EXPECT_TRUE(NormaliseName("x").ends_with("/x.BBB"));
-  a.ed.Reset();
-  EXPECT_TRUE(NormaliseName("x").ends_with("/x.AAA"));
-}
-
-TEST(NormaliseName, LongExtensionIsCutToSevenCharacters) {
+TEST(NormaliseName, LoadAddsTheInstancesExtensionCutToSevenCharacters) {
   kavrin::testing::EditorFixture fx;
   fx.extension = ".ABCDEFGHIJ";
-  fx.loadNoFile();
-  EXPECT_TRUE(NormaliseName("x").ends_with("/x.ABCDEF"));
+  fx.init();
+  EXPECT_EQ(fx.ed.defaultExtension(), ".ABCDEF");
+  EXPECT_EQ(fx.ed.Load("x"), kNewFile);
+  EXPECT_EQ(std::string(fx.params().fileName), (fx.dir() / "x.ABCDEF").string());
 }
 
 struct BackupCase {

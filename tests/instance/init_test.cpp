@@ -1,5 +1,5 @@
-// Set-up of an instance: the workspace block, the companion blocks, the
-// parameter records and the keyboard notification trampoline.
+// Set-up of an instance: the workspace block, the companion blocks and the
+// parameter records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,7 +34,7 @@ const uint8_t kNoKeys[1] = {0};
 TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   EditorFixture fx;
   EditorInstance& ed = fx.ed;
-  ASSERT_EQ(ed.Init(65504, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr), 0);
+  ASSERT_EQ(ed.Init(fx.console, 65504, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr), 0);
   const EngineParams& p = ed.params;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p.workspaceBase) % 16, 0u);
   EXPECT_EQ(p.workspaceSize, 65504);
@@ -78,14 +78,14 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
 
 TEST(Init, NoSnowGivesZeroSnowCheck) {
   EditorFixture fx;
-  ASSERT_EQ(fx.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+  ASSERT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
   EXPECT_EQ(fx.ed.params.setupParams->screenParams->snowCheck, 0);
 }
 
 TEST(Init, FailedWorkspaceAllocationGivesOne) {
   EditorFixture fx;
   failNothrowArrays = true;
-  uint16_t r = fx.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
+  uint16_t r = fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
   failNothrowArrays = false;
   EXPECT_EQ(r, 1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
@@ -94,7 +94,7 @@ TEST(Init, FailedWorkspaceAllocationGivesOne) {
 
 TEST(Init, WorkspaceTooSmallForTheStateRecordGivesOne) {
   EditorFixture fx;
-  EXPECT_EQ(fx.ed.Init(1123, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 1);
+  EXPECT_EQ(fx.ed.Init(fx.console, 1123, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
 }
 
@@ -114,28 +114,9 @@ TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
   EXPECT_EQ(fx.ed.text()[fx.params().textEnd], 0x1A);
 }
 
-std::vector<std::pair<uint16_t, uint16_t>> notifiedA, notifiedB;
+std::vector<std::pair<uint16_t, uint16_t>> notifiedA;
 void notifyA(uint16_t a, uint16_t b) {
   notifiedA.emplace_back(a, b);
-}
-void notifyB(uint16_t a, uint16_t b) {
-  notifiedB.emplace_back(a, b);
-}
-
-TEST(Init, KeyboardNotificationGoesThroughOneSharedTrampoline) {
-  EditorFixture first, second;
-  ASSERT_EQ(first.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, notifyA), 0);
-  KeyboardHook hook = first.ed.params.keyboardHook;
-  ASSERT_NE(hook, nullptr);
-  EXPECT_NE(hook, &notifyA);
-  hook(1, 0x40);
-  EXPECT_EQ(notifiedA, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0x40}}));
-
-  // A later Init with another procedure replaces it for every instance.
-  ASSERT_EQ(second.ed.Init(65504, 1, 1, 80, 24, false, 1, "", kNoKeys, notifyB), 0);
-  first.ed.params.keyboardHook(0, 0x20);
-  EXPECT_EQ(notifiedA.size(), 1u);
-  EXPECT_EQ(notifiedB, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0x20}}));
 }
 
 // The engine's first keyboard poll reports the lock keys as changed, and the

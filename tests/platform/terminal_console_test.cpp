@@ -15,7 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "support/buffer_link.h"
+#include "support/memory_console.h"
 
 namespace kavrin::platform {
 namespace {
@@ -26,14 +27,14 @@ bool contains(const std::string& s, std::string_view part) {
 
 TEST(TerminalConsole, VideoModeFollowsTheTerminalsColours) {
   std::string out;
-  EXPECT_EQ(TerminalConsole::openOnBuffer(out, RenderCaps{})->screen().videoMode(), 3);
-  EXPECT_EQ(
-      TerminalConsole::openOnBuffer(out, RenderCaps{ColourDepth::kNone})->screen().videoMode(), 7);
+  EXPECT_EQ(openOnBuffer(out, RenderCaps{})->screen().videoMode(), 3);
+  EXPECT_EQ(openOnBuffer(out, RenderCaps{ColourDepth::kNone})->screen().videoMode(), 7);
 }
 
 TEST(TerminalConsole, ScreenIsSentWhenTheProgramWaitsForAKey) {
   std::string out;
-  auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
+  auto c = openOnBuffer(out, RenderCaps{});
+  out.clear();  // the takeover
   c->screen().at(0, 0) = Cell{'A', 0x07};
   c->injectInput("x\x1b[A");
   EXPECT_TRUE(c->keystrokeWaiting());
@@ -50,25 +51,25 @@ TEST(TerminalConsole, ScreenIsSentWhenTheProgramWaitsForAKey) {
 
 TEST(TerminalConsole, WaitingForAKeyShowsTheScreenAndTakesNothing) {
   std::string out;
-  auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
+  auto c = openOnBuffer(out, RenderCaps{});
   c->screen().at(0, 0) = Cell{'W', 0x07};
   c->injectInput("k");
   EXPECT_TRUE(c->waitForKeystroke(50));
   EXPECT_TRUE(contains(out, "W"));
   EXPECT_EQ(c->readKeystroke(), (Keystroke{'k', 0}));
-  EXPECT_THROW(c->waitForKeystroke(50), KeyScriptExhausted);
+  EXPECT_FALSE(c->waitForKeystroke(50)) << "no key came in the time";
 }
 
 TEST(TerminalConsole, LoneEscIsDeliveredWhenNoMoreBytesCome) {
   std::string out;
-  auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
+  auto c = openOnBuffer(out, RenderCaps{});
   c->injectInput("\x1b");
   EXPECT_EQ(c->readKeystroke(), (Keystroke{0x1B, 0x01}));
 }
 
 TEST(TerminalConsole, RestoreLeavesTheCursorBelowTheLastLineOnce) {
   std::string out;
-  auto c = TerminalConsole::openOnBuffer(out, RenderCaps{});
+  auto c = openOnBuffer(out, RenderCaps{});
   c->screen().setCursor(0, 24);
   c->screen().at(0, 24) = Cell{'Z', 0x07};
   c->restore();
@@ -81,14 +82,14 @@ TEST(TerminalConsole, RestoreLeavesTheCursorBelowTheLastLineOnce) {
   EXPECT_EQ(out.size(), sent);
 
   std::string tall;
-  auto t = TerminalConsole::openOnBuffer(tall, RenderCaps{}, 80, 40);
+  auto t = openOnBuffer(tall, RenderCaps{}, 80, 40);
   t->screen().setCursor(5, 10);
   t->restore();
   EXPECT_TRUE(tall.ends_with("\x1b[12H")) << tall;
 
   // After a written line the cursor is at the start of an empty row: it stays.
   std::string after;
-  auto a = TerminalConsole::openOnBuffer(after, RenderCaps{});
+  auto a = openOnBuffer(after, RenderCaps{});
   a->screen().at(0, 23) = Cell{'Z', 0x07};
   a->screen().setCursor(0, 24);
   a.reset();
@@ -191,7 +192,7 @@ TEST(TerminalConsole, TakesOverAPtyDecodesKeysFollowsResizesAndGivesItBack) {
   if (!c) _exit(2);
   c->injectInput("k");
   raise(SIGTERM);  // the handler returns: the program goes on
-  if (!c->keystrokeWaiting() || TerminalConsole::endingSignal() != SIGTERM) _exit(3);
+  if (!c->keystrokeWaiting() || endingSignal() != SIGTERM) _exit(3);
   for (int i = 0; i < 2; ++i) {
     try {
       c->readKeystroke();

@@ -11,7 +11,6 @@ namespace kavrin::testing {
 const uint8_t EditorFixture::kNoExitKeys[1] = {0};
 
 EditorFixture::EditorFixture() {
-  platform::installConsole(&console);
   char templ[] = "/tmp/kavrin-test-XXXXXX";
   dir_ = mkdtemp(templ);
   oldCwd_ = std::filesystem::current_path();
@@ -22,12 +21,11 @@ EditorFixture::~EditorFixture() {
   std::filesystem::current_path(oldCwd_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-  platform::installConsole(nullptr);
 }
 
 void EditorFixture::init(uint16_t modeFlags) {
-  ASSERT_EQ(ed.Init(workspaceSize, winX1, winY1, winX2, winY2, false, modeFlags, extension,
-                    exitKeys, hook),
+  ASSERT_EQ(ed.Init(*engineConsole, workspaceSize, winX1, winY1, winX2, winY2, false, modeFlags,
+                    extension, exitKeys, hook),
             0);
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace kavrin::testing {
 
@@ -25,6 +25,8 @@ class EditorFixture {
   // holding `text` (no file at all when `text` is null), then Reset.
   void load(std::string_view text, uint16_t modeFlags = 1);
   void loadNoFile(uint16_t modeFlags = 1);
+  // Init alone, with the arguments above.
+  void init(uint16_t modeFlags = 1);
   // Types the keys and runs the engine until it leaves; ^K^D is appended
   // unless `quit` is false. Gives the exit code.
   int16_t run(std::string_view keys, bool quit = true);
@@ -54,6 +56,9 @@ class EditorFixture {
 
   platform::MemoryConsole console;
   instance::EditorInstance ed;
+  // The console Init hands to the engine: the fixture's own unless changed
+  // before load().
+  platform::PcConsole* engineConsole = &console;
   // Init arguments, changeable before load().
   uint16_t workspaceSize = 65504;
   uint8_t winX1 = 1, winY1 = 1, winX2 = 80, winY2 = 24;
@@ -64,7 +69,6 @@ class EditorFixture {
   static const uint8_t kNoExitKeys[1];
 
  private:
-  void init(uint16_t modeFlags);
   std::filesystem::path dir_;
   std::filesystem::path oldCwd_;
 };

@@ -9,7 +9,12 @@
 #include <type_traits>
 
 #include "engine/base/ascii.h"
+#include "engine/base/exceptions.h"
 #include "platform/file_form.h"
+
+namespace kavrin::platform {
+class PcConsole;
+}
 
 namespace kavrin::engine {
 
@@ -89,6 +94,9 @@ struct Workspace;
 using ErrorTextSource = const char* (*)(uint16_t errorNumber);
 // Keyboard notification: (1 when the lock keys changed, else other; lock bits).
 using KeyboardHook = void (*)(uint16_t changed, uint16_t lockBits);
+// What the engine calls in the notification's place: the caller's trampoline,
+// handed the callerContext of the workspace so that it finds its own caller.
+using KeyboardTrampoline = void (*)(void* callerContext, uint16_t changed, uint16_t lockBits);
 
 // The record carried in and out of the workspace around every engine call.
 // Between calls the caller owns it; the four text positions marked "rebased"
@@ -103,10 +111,10 @@ struct EngineParams {
   uint8_t* pendingKeys;  // 256-byte NUL-terminated key queue
   uint8_t* errorList;    // the caller's ErrorList; null means no list
   ErrorTextSource errorTextSource;
-  KeyboardHook keyboardHook;  // the engine's trampoline, or null
-  uint16_t textStart;         // position of the first text byte
-  uint8_t* textBase;          // the workspace; textBase + textStart is the text
-  uint16_t spaceEnd;          // rebased: last position the text end may reach
+  KeyboardTrampoline keyboardHook;  // the engine's trampoline, or null
+  uint16_t textStart;               // position of the first text byte
+  uint8_t* textBase;                // the workspace; textBase + textStart is the text
+  uint16_t spaceEnd;                // rebased: last position the text end may reach
   SetupParams* setupParams;
   const uint8_t* exitKeys;  // the caller's ExitKeyTable
   uint16_t textEnd;         // rebased
@@ -209,6 +217,9 @@ struct Workspace {
   PollKeyFn pollKeyRoutine;
   ReadKeyFn readKeyRoutine;
   WriteCharFn writeCharRoutine;
+  // The console the three routines and the other primitives work on, handed
+  // over by the caller before the engine's set-up.
+  platform::PcConsole* console;
   uint8_t pendingScanCode;
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;
@@ -239,13 +250,5 @@ struct Workspace {
 static_assert(std::is_trivially_copyable_v<Workspace>);
 static_assert(sizeof(Workspace) <= kTextAreaStart,
               "the state record must fit before the text area");
-
-// Thrown to abandon the running command: caught only at the top of the
-// command loop.
-struct AbandonCommand {};
-// Thrown to leave the run with an exit code: caught only by the run entry.
-struct LeaveRun {
-  int16_t exitCode;
-};
 
 }  // namespace kavrin::engine

@@ -8,9 +8,8 @@
 #include <string_view>
 
 #include "engine/commands/block_ops.h"
-#include "engine/loop/command_loop.h"
-#include "engine/loop/entries.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
 #include "engine/screen/window.h"
@@ -67,9 +66,7 @@ bool askBlockFilePath(Workspace& w, const char* prompt) {
     PathResult composed = composePath(w);
     if (composed == PathResult::kEmpty) return false;
     if (composed == PathResult::kComposed) return true;
-    clearMessageLine(w);
-    printMessageText(w, "File name too long");
-    waitEsc(w);
+    showMessageAndWait(w, "File name too long", false);
   }
 }
 
@@ -216,8 +213,7 @@ void ReadBlock(Workspace& w) {
     TextPos P = w.blockInsertPos;
     int room = w.spaceEnd() - w.textEnd() - kReadReserve;
     if (room <= 0) {
-      showMessageAndWait(w, "ERROR: Out of space");
-      abandonCommand();
+      failCommand(w, "ERROR: Out of space");
     }
     const size_t mark = read == platform::ReadResult::kRead
                             ? bytes.find(static_cast<char>(kEndOfFile))

@@ -57,8 +57,10 @@ void CopyBlock(Workspace& w) {
   insertBlockCopy(w, P, n);
   w.blockBegin() = P;
   w.blockEnd() = static_cast<TextPos>(P + n);
-  trackLine(w);
-  ensureLineLoaded(w);
+  // The cursor stays on the copy's first character: its column, unless the
+  // copy made the line over-long and loading it puts that character in the
+  // remainder.
+  gotoTextPos(w, P);
   finishRedraw(w);
 }
 

@@ -5,8 +5,8 @@
 
 #include "engine/base/installation_area.h"
 #include "engine/commands/cursor_commands.h"
-#include "engine/loop/command_loop.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"

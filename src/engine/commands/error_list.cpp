@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/loop/entries.h"
+#include "engine/base/error_record.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/text/line_buffer.h"
@@ -12,30 +12,8 @@ namespace kavrin::engine {
 
 namespace {
 
-// One 6-byte record of the caller's list, read and written in place
-// (little-endian, whatever the host's byte order).
-class ErrorRecord {
- public:
-  static constexpr int kSize = 6;
-  explicit ErrorRecord(uint8_t* bytes) : b_(bytes) {}
-  bool isEntry() const { return b_[0] == 1; }
-  uint16_t textOffset() const { return static_cast<uint16_t>(b_[1] | (b_[2] << 8)); }
-  void setTextOffset(uint16_t v) {
-    b_[1] = static_cast<uint8_t>(v);
-    b_[2] = static_cast<uint8_t>(v >> 8);
-  }
-  uint16_t errorNumber() const { return static_cast<uint16_t>(b_[3] | (b_[4] << 8)); }
-  ErrorRecord next() const { return ErrorRecord(b_ + kSize); }
-
- private:
-  uint8_t* b_;
-};
-
 [[noreturn]] void noError(Workspace& w) {
-  openMessageLine(w);
-  printMessageText(w, "*** No Errors Found");
-  waitEsc(w);
-  abandonCommand();
+  failCommand(w, "*** No Errors Found");
 }
 
 void showError(Workspace& w, ErrorRecord r) {
@@ -85,19 +63,6 @@ void NextError(Workspace& w) {
     }
   }
   noError(w);
-}
-
-void errorListUpkeep(Workspace& w, TextPos P, int d) {
-  if (!w.params.errorList) return;
-  int p = P - w.textStart();
-  for (ErrorRecord r(w.params.errorList); r.isEntry(); r = r.next()) {
-    int offset = r.textOffset();
-    if (offset <= p) continue;
-    // A place inside a removed stretch is held at the removal point, so the
-    // list stays in order and no place moves into the text before the cut.
-    offset = std::clamp(offset + d, p, 0xFFFF);
-    r.setTextOffset(static_cast<uint16_t>(offset));
-  }
 }
 
 }  // namespace kavrin::engine

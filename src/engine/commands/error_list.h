@@ -1,5 +1,4 @@
-// Stepping through the caller's list of error places, and keeping the list's
-// offsets right while the text changes.
+// Stepping through the caller's list of error places.
 #pragma once
 
 #include "engine/base/workspace.h"
@@ -8,7 +7,5 @@ namespace kavrin::engine {
 
 void PrevError(Workspace& w);
 void NextError(Workspace& w);
-// Called by adjustPositions after every opening or closing of room.
-void errorListUpkeep(Workspace& w, TextPos P, int d);
 
 }  // namespace kavrin::engine

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/loop/command_loop.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
-#include "platform/pc_console.h"
 
 namespace kavrin::engine {
 
@@ -235,7 +234,7 @@ void delayUnits(Workspace& w, int n) {
   while (n > 0) {
     if (keyAvailable(w)) return;
     int slice = std::min(n, kDelaySliceMs);
-    platform::console().waitForKeystroke(slice);
+    waitForKey(w, slice);
     n -= slice;
   }
 }
@@ -375,9 +374,7 @@ void searchLoop(Workspace& w) {
   }
   gotoTextPos(w, clampToText(w, w.searchPos));
   if (everyOne) return;
-  openMessageLine(w);
-  printMessageText(w, "Search string not found");
-  waitEsc(w);
+  showMessageAndWait(w, "Search string not found");
 }
 
 // The prompts of Find and FindReplace; the cursor then waits at the message

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "engine/base/installation_area.h"
 #include "engine/commands/cursor_commands.h"
 #include "engine/commands/edit_commands.h"
 #include "engine/loop/command_table.h"
-#include "engine/loop/entries.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
@@ -18,105 +17,9 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kInterruptKey = kCtrlU;
 constexpr int kHeldMessageWaitMs = 50;
 
-bool queued(const Workspace& w) {
-  return w.params.pendingKeys && w.params.pendingKeys[0] != 0;
-}
-
 }  // namespace
-
-bool keyAvailable(Workspace& w) {
-  return queued(w) || pollKey(w);
-}
-
-uint8_t getKey(Workspace& w) {
-  if (!queued(w)) return readKey(w);
-  uint8_t* q = w.params.pendingKeys;
-  uint8_t k = q[0];
-  size_t len = strnlen(reinterpret_cast<const char*>(q), 256);
-  std::memmove(q, q + 1, len);  // the rest moves up, its NUL included
-  return k;
-}
-
-uint8_t foldKey(uint8_t k) {
-  k = upper(k);
-  return isUpperLetter(k) ? controlOf(k) : k;
-}
-
-KeyMatch matchKeys(const Workspace& w, const uint8_t* table) {
-  if (!table) return {KeyMatch::kNone, 0};
-  int index = 0;
-  for (const uint8_t* e = table; *e != 0; e += 1 + *e, ++index) {
-    int len = *e;
-    if (len < w.keySeqLen) continue;
-    bool match = true;
-    for (int i = 0; i < w.keySeqLen && match; ++i) {
-      uint8_t k = w.keySeq[i];
-      if (i > 0 && e[i] != 0) k = foldKey(k);  // e[i] is the entry's preceding key byte
-      match = (k == e[1 + i]);
-    }
-    if (match) return {len == w.keySeqLen ? KeyMatch::kExact : KeyMatch::kPrefix, index};
-  }
-  return {KeyMatch::kNone, 0};
-}
-
-bool echoPendingKeys(Workspace& w) {
-  if (keyAvailable(w)) return false;
-  w.echoWidth = 0;
-  placeCursor(w, 0, 0);
-  for (int i = 0; i < w.keySeqLen; ++i) {
-    uint8_t k = w.keySeq[i];
-    w.echoWidth = static_cast<uint8_t>(w.echoWidth + 2);
-    if (w.screenOutput) selectAttr(w, kNormal);
-    if (!isControl(k)) {
-      putChar(w, k);
-    } else {
-      putChar(w, '^');
-      putChar(w, shownAsLetter(k));
-    }
-  }
-  return true;
-}
-
-CommandRead readCommand(Workspace& w) {
-  uint8_t k = getKey(w);
-  if (k >= 0x20 && k <= 0x7E) return {CommandRead::kCharacter, k, 0};
-  w.keySeqLen = 1;
-  w.keySeq[0] = k;
-  const uint8_t* tables[] = {w.params.exitKeys, primaryKeyTable(), secondaryKeyTable()};
-  for (;;) {
-    KeyMatch m{KeyMatch::kNone, 0};
-    int table = 0;
-    for (; table < 3; ++table) {
-      m = matchKeys(w, tables[table]);
-      if (m.kind != KeyMatch::kNone) break;
-    }
-    if (m.kind == KeyMatch::kExact) {
-      if (table == 0) leave(w, static_cast<int16_t>(m.entry));
-      return {CommandRead::kCommand, 0, m.entry};
-    }
-    // The sequence buffer holds three keys; a longer entry can never match.
-    if (m.kind == KeyMatch::kNone || w.keySeqLen == sizeof w.keySeq) {
-      if (!isControl(w.keySeq[0])) return {CommandRead::kCharacter, w.keySeq[0], 0};
-      if (w.keySeqLen == 2 && w.keySeq[0] == 0 && w.keySeq[1] == platform::kScanNoPcCharacter)
-        beep(w);
-      return {CommandRead::kNothing, 0, 0};
-    }
-    bool shown = echoPendingKeys(w);
-    w.keySeq[w.keySeqLen++] = getKey(w);
-    if (shown) echoPendingKeys(w);
-  }
-}
-
-void checkInterrupt(Workspace& w, uint8_t key) {
-  if (key != kInterruptKey) return;
-  clearMessageLine(w);
-  printMessageText(w, "*** INTERRUPTED");
-  waitEsc(w);
-  abandonCommand();
-}
 
 void commandLoop(Workspace& w) {
   for (;;) {
@@ -131,7 +34,7 @@ void commandLoop(Workspace& w) {
       refreshWindow(w);
       if (w.lineFlags & lineflag::kHoldMessage) {
         w.lineFlags &= static_cast<uint8_t>(~lineflag::kHoldMessage);
-        while (!keyAvailable(w)) platform::console().waitForKeystroke(kHeldMessageWaitMs);
+        while (!keyAvailable(w)) waitForKey(w, kHeldMessageWaitMs);
       }
       if (w.echoWidth != 0) {
         placeCursor(w, 0, 0);

@@ -8,6 +8,7 @@
 #include "engine/loop/command_loop.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/run_end.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
@@ -112,31 +113,6 @@ int16_t engineRun(Workspace& w) {
   } catch (const LeaveRun& left) {
     return left.exitCode;
   }
-}
-
-void leave(Workspace& w, int16_t exitCode) {
-  // An exit key may end the run inside a prompt, which draws nothing.
-  w.screenOutput = 0xFF;
-  refreshWindowAll(w);
-  updateStatus(w);
-  storeLine(w);
-  restoreOutputWindow(w);
-  setCursor(w, 0, w.outBottom - w.outTop);
-  selectAttr(w, kNormal);
-  w.textEnd() = static_cast<TextPos>(w.textEnd() - 1);
-  w.at(w.textEnd()) = kEndOfFile;
-  // The cursor's offset, stopping at the end of its line's content so that a
-  // later run comes back to the same line.
-  LineCol upTo = std::min<LineCol>(w.cursorPtr, lastNonBlank(w) + 1);
-  int bytes = 0;
-  for (LineCol q = 0; q < upTo; ++q)
-    if (w.lineBuffer[q] != 0) ++bytes;
-  w.params.cursorOffset = static_cast<uint16_t>(w.lineStart - w.textStart() + bytes);
-  throw LeaveRun{exitCode};
-}
-
-void abandonCommand() {
-  throw AbandonCommand{};
 }
 
 void Quit(Workspace& w) {

@@ -1,5 +1,5 @@
 // The engine's three entries as seen from inside: set-up, reset and run, and
-// the two ways out of a command (abandon) and out of a run (leave).
+// the Quit command that leaves the run.
 #pragma once
 
 #include "engine/base/workspace.h"
@@ -19,12 +19,6 @@ void engineInit(Workspace& w);
 void engineReset(Workspace& w);
 // Run start, then the command loop until the run is left.
 int16_t engineRun(Workspace& w);
-
-// Ends the run from any depth with the exit code: completes the window,
-// stores the line, writes the end-of-file mark and the cursor offset.
-[[noreturn]] void leave(Workspace& w, int16_t exitCode);
-// Ends the running command from any depth; the command loop goes on.
-[[noreturn]] void abandonCommand();
 
 // Command 50: leave the run with exit code -1.
 void Quit(Workspace& w);

@@ -14,8 +14,8 @@ constexpr uint8_t kLockBits = platform::kScrollLock | platform::kNumLock | platf
 // wants to hear about the lock keys.
 constexpr int kHookPollMs = 50;
 
-platform::PcScreen& screen() {
-  return platform::console().screen();
+platform::PcScreen& screen(Workspace& w) {
+  return w.console->screen();
 }
 
 uint8_t attrOf(const ColourSet& set, AttrIndex index) {
@@ -59,15 +59,19 @@ ModeChoice chooseMode(uint8_t mode) {
 
 // Moves the whole output window up one line, the new bottom line blank.
 void scrollOutputUp(Workspace& w) {
-  screen().scrollUp(w.outLeft, w.outTop, w.outRight, w.outBottom, w.currentAttr);
+  screen(w).scrollUp(w.outLeft, w.outTop, w.outRight, w.outBottom, w.currentAttr);
 }
 
 // Blanks one screen row across the output window.
 void clearOutputRow(Workspace& w, int row) {
-  screen().scrollUp(w.outLeft, row, w.outRight, row, w.currentAttr);
+  screen(w).scrollUp(w.outLeft, row, w.outRight, row, w.currentAttr);
 }
 
 }  // namespace
+
+void attachConsole(Workspace& w, platform::PcConsole& console) {
+  w.console = &console;
+}
 
 void videoSetup(Workspace& w) {
   w.pollKeyRoutine = consolePollKey;
@@ -76,7 +80,7 @@ void videoSetup(Workspace& w) {
   w.pendingScanCode = kNoScanCode;
   w.lockKeyState = 0xFF;
 
-  uint8_t current = screen().videoMode();
+  uint8_t current = screen(w).videoMode();
   uint8_t wanted = w.screen.requestedVideoMode == 0xFF ? current : w.screen.requestedVideoMode;
   ModeChoice choice = chooseMode(wanted);
 
@@ -86,7 +90,7 @@ void videoSetup(Workspace& w) {
   w.outRight = choice.right;
   w.videoMode = choice.mode;
   w.activeColourSet = w.screen.*choice.set;
-  if (current != w.videoMode) screen().setVideoMode(w.videoMode);
+  if (current != w.videoMode) screen(w).setVideoMode(w.videoMode);
 
   w.currentAttr = w.activeColourSet.normalAttr;
   w.currentAttrIndex = kNormal;
@@ -111,7 +115,7 @@ void selectAttr(Workspace& w, AttrIndex index) {
 }
 
 void setCursor(Workspace& w, int col, int row) {
-  screen().setCursor(w.outLeft + col, w.outTop + row);
+  screen(w).setCursor(w.outLeft + col, w.outTop + row);
 }
 
 void placeCursor(Workspace& w, int col, int row) {
@@ -121,8 +125,8 @@ void placeCursor(Workspace& w, int col, int row) {
 }
 
 void getCursor(Workspace& w, int& col, int& row) {
-  col = screen().cursorCol();
-  row = screen().cursorRow();
+  col = screen(w).cursorCol();
+  row = screen(w).cursorRow();
 }
 
 void writeChar(Workspace& w, uint8_t c) {
@@ -154,7 +158,7 @@ void deleteScreenLine(Workspace& w) {
   if (row >= w.outBottom) {
     clearOutputRow(w, row);
   } else {
-    screen().scrollUp(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
+    screen(w).scrollUp(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
   }
 }
 
@@ -164,7 +168,7 @@ void insertScreenLine(Workspace& w) {
   if (row >= w.outBottom) {
     clearOutputRow(w, row);
   } else {
-    screen().scrollDown(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
+    screen(w).scrollDown(w.outLeft, row, w.outRight, w.outBottom, w.currentAttr);
   }
 }
 
@@ -175,7 +179,7 @@ void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int cou
   while (count > 0) {
     int n = std::min(count, 80);
     for (int i = 0; i < n; ++i) run[i] = platform::Cell{cells[2 * i], cells[2 * i + 1]};
-    screen().writeCells(byteOffset, run, n);
+    screen(w).writeCells(byteOffset, run, n);
     cells += 2 * n;
     byteOffset = static_cast<uint16_t>(byteOffset + 2 * n);
     count -= n;
@@ -184,6 +188,10 @@ void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int cou
 
 void beep(Workspace& w) {
   writeChar(w, kBell);
+}
+
+bool waitForKey(Workspace& w, int timeoutMs) {
+  return w.console->waitForKeystroke(timeoutMs);
 }
 
 bool pollKey(Workspace& w) {
@@ -196,7 +204,7 @@ uint8_t readKey(Workspace& w) {
 
 void consoleWriteChar(Workspace& w, uint8_t c) {
   if (c == kBell) {
-    platform::console().bell();
+    w.console->bell();
     return;
   }
   int col, row;
@@ -213,7 +221,7 @@ void consoleWriteChar(Workspace& w, uint8_t c) {
       if (col > w.outLeft) --col;
       break;
     default:
-      screen().writeCharAttr(c, w.currentAttr);
+      screen(w).writeCharAttr(c, w.currentAttr);
       if (++col > w.outRight) {
         col = w.outLeft;
         nextRow = true;
@@ -229,18 +237,18 @@ void consoleWriteChar(Workspace& w, uint8_t c) {
       ++row;
     }
   }
-  screen().setCursor(col, row);
+  screen(w).setCursor(col, row);
 }
 
 bool consolePollKey(Workspace& w) {
-  uint8_t bits = platform::console().lockKeys() & kLockBits;
+  uint8_t bits = w.console->lockKeys() & kLockBits;
   uint16_t changed = 0;
   if (bits != w.lockKeyState) {
     w.lockKeyState = bits;
     changed = 1;
   }
-  if (w.params.keyboardHook) w.params.keyboardHook(changed, bits);
-  return w.pendingScanCode != kNoScanCode || platform::console().keystrokeWaiting();
+  if (w.params.keyboardHook) w.params.keyboardHook(w.callerContext, changed, bits);
+  return w.pendingScanCode != kNoScanCode || w.console->keystrokeWaiting();
 }
 
 uint8_t consoleReadKey(Workspace& w) {
@@ -248,7 +256,7 @@ uint8_t consoleReadKey(Workspace& w) {
     // Keep the hook hearing about the lock keys while the user is idle, but
     // wait for the keyboard between polls instead of spinning.
     while (!consolePollKey(w)) {
-      if (platform::console().waitForKeystroke(kHookPollMs)) break;
+      if (waitForKey(w, kHookPollMs)) break;
     }
   }
   if (w.pendingScanCode != kNoScanCode) {
@@ -256,7 +264,7 @@ uint8_t consoleReadKey(Workspace& w) {
     w.pendingScanCode = kNoScanCode;
     return scan;
   }
-  platform::Keystroke k = platform::console().readKeystroke();
+  platform::Keystroke k = w.console->readKeystroke();
   if (k.ascii != 0) return k.ascii;
   if (k.scan == 0) return kCtrlC;  // Ctrl-Break
   w.pendingScanCode = k.scan;

@@ -1,15 +1,22 @@
 // The engine's console primitives: video set-up, attributes, the cursor, the
 // console writer, screen-line scrolling, row copies into screen memory, the
 // bell and the keyboard as a byte stream. They reach the console only through
-// the installed PcConsole, as the engine reached the PC's BIOS.
+// the PcConsole attached to the workspace, as the engine reached the PC's BIOS.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/base/workspace.h"
 
+namespace kavrin::platform {
+class PcConsole;
+}
+
 namespace kavrin::engine {
 
+// Makes `console` the one the primitives of this workspace work on; done by
+// the caller before the engine's set-up.
+void attachConsole(Workspace& w, platform::PcConsole& console);
 // Chooses the video mode and colour set, sets up the output window.
 void videoSetup(Workspace& w);
 // Screen-memory geometry for the mode: screenBase, rowStride, retraceWait.
@@ -36,6 +43,9 @@ void insertScreenLine(Workspace& w);
 // Copies character/attribute cells (2 bytes each) into screen memory.
 void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int count);
 void beep(Workspace& w);
+// Waits until a keystroke is waiting or timeoutMs pass, without taking it;
+// true when one is waiting. For waits that must not spin.
+bool waitForKey(Workspace& w, int timeoutMs);
 // Through the routine slots.
 bool pollKey(Workspace& w);
 uint8_t readKey(Workspace& w);

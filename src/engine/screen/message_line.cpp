@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
 
 namespace kavrin::engine {
@@ -114,6 +115,19 @@ void showMessageAndWait(Workspace& w, const char* text, bool openFirst) {
   }
   printMessageText(w, text);
   waitEsc(w);
+}
+
+void failCommand(Workspace& w, const char* text, bool openFirst) {
+  showMessageAndWait(w, text, openFirst);
+  abandonCommand();
+}
+
+void holdMessage(Workspace& w, const char* text, uint16_t number, const char* tail) {
+  clearMessageLine(w);
+  printMessageText(w, text);
+  printNumber(w, number);
+  writeText(w, tail);
+  w.lineFlags |= lineflag::kHoldMessage;
 }
 
 }  // namespace kavrin::engine

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/workspace.h"
+#include "engine/screen/redraw.h"
 
 namespace kavrin::engine {
 
@@ -32,9 +33,5 @@ bool askYesNo(Workspace& w);
 // Writes ". Press <ESC>" and reads keyboard keys until Esc; extended keys
 // are skipped whole.
 void waitEsc(Workspace& w);
-
-// The usual pattern: the message line opened (or only cleared, when the
-// command already holds it), a message in messageAttr, then waitEsc.
-void showMessageAndWait(Workspace& w, const char* text, bool openFirst = true);
 
 }  // namespace kavrin::engine

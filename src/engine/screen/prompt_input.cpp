@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/loop/command_loop.h"
-#include "engine/loop/command_table.h"
+#include "engine/base/command_numbers.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 
 namespace kavrin::engine {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/loop/command_loop.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/screen/window.h"
 
 namespace kavrin::engine {

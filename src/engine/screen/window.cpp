@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/loop/command_loop.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/key_reading.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -225,14 +225,6 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
   }
   row.finish(W);
   return p;
-}
-
-AttrIndex storedLineAttr(Workspace& w, LineCol q, LineCol end) {
-  auto atEnd = [&](LineMark m, int bit) -> LineMark {
-    return ((w.lineMarkFlags & bit) && m > end) ? static_cast<LineMark>(end) : m;
-  };
-  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
-  return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "engine/text/kept_positions.h"
 
-#include "engine/commands/error_list.h"
+#include <algorithm>
+
+#include "engine/base/error_record.h"
 
 namespace kavrin::engine {
 
@@ -18,11 +20,25 @@ void follow(TextPos& p, TextPos P, int d) {
   p = static_cast<TextPos>(p + d);
 }
 
+// The caller's ErrorList follows the same way, as offsets from the text
+// start. A place inside a removed stretch is held at the removal point, so
+// the list stays in order and no place moves into the text before the cut.
+void followErrorList(Workspace& w, TextPos P, int d) {
+  if (!w.params.errorList) return;
+  int p = P - w.textStart();
+  for (ErrorRecord r(w.params.errorList); r.isEntry(); r = r.next()) {
+    int offset = r.textOffset();
+    if (offset <= p) continue;
+    offset = std::clamp(offset + d, p, 0xFFFF);
+    r.setTextOffset(static_cast<uint16_t>(offset));
+  }
+}
+
 }  // namespace
 
 void adjustPositions(Workspace& w, TextPos P, int d) {
   for (const KeptPosition& k : keptPositions(w)) follow(*k.pos, P, d);
-  errorListUpkeep(w, P, d);
+  followErrorList(w, P, d);
 }
 
 }  // namespace kavrin::engine

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/screen/console_primitives.h"
-#include "engine/screen/message_line.h"
-#include "engine/screen/window.h"
+#include "engine/screen/redraw.h"
 #include "engine/text/text_store.h"
 
 namespace kavrin::engine {
@@ -125,9 +123,7 @@ bool loadLine(Workspace& w) {
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kTruncated);
   LineCol filled = 0;
   if (fillFromText(w, &filled) == LoadEnd::kOverLong) {
-    openMessageLine(w);
-    printMessageText(w, "Line too long - CR inserted");
-    waitEsc(w);
+    showMessageAndWait(w, "Line too long - CR inserted");
     TextPos P = linePosToTextPos(w, kSplitColumn);
     if (w.textEnd() + 2 > w.spaceEnd()) {
       // No room for the line break: keep the line whole in the text and show
@@ -298,6 +294,14 @@ void reflowLine(Workspace& w) {
   drawCursorRowTail(w);
 }
 
+AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end) {
+  auto atEnd = [&](LineMark m, int bit) -> LineMark {
+    return (markInLine(w, bit) && m > end) ? static_cast<LineMark>(end) : m;
+  };
+  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
+  return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
+}
+
 void clampLineMarks(Workspace& w, LineCol q) {
   if (markInLine(w, 1) && w.lineBlockBegin > q) w.lineBlockBegin = static_cast<LineMark>(q);
   if (markInLine(w, 2) && w.lineBlockEnd > q) w.lineBlockEnd = static_cast<LineMark>(q);
@@ -314,8 +318,14 @@ void splitLineAtCursor(Workspace& w) {
 void joinNextLine(Workspace& w, LineCol E) {
   storeLineTo(w, E);
   if (auto next = nextLineStart(w, w.lineStart)) {
-    resizeText(w, static_cast<TextPos>(*next - 2), -2);
+    const TextPos joint = static_cast<TextPos>(*next - 2);
+    resizeText(w, joint, -2);
     deleteCursorRowLine(w);
+    // The cursor stands on the next line's first byte, in column E, also
+    // when the joined line is over-long and loading it puts that byte in the
+    // remainder.
+    gotoTextPos(w, joint);
+    return;
   }
   ensureLineLoaded(w);
 }

@@ -66,6 +66,9 @@ void removeLinePos(Workspace& w, LineCol q);
 // Recomputes the filler of the whole line, then redraws the cursor row tail.
 void reflowLine(Workspace& w);
 void clampLineMarks(Workspace& w, LineCol q);
+// The attribute of LineBuffer position q in the row of the line stored up to
+// `end`: in-line marks beyond `end` count at `end`, where the line's CR lands.
+AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end);
 void splitLineAtCursor(Workspace& w);
 void joinNextLine(Workspace& w, LineCol E);
 

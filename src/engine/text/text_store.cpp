@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/loop/entries.h"
-#include "engine/screen/console_primitives.h"
-#include "engine/screen/message_line.h"
-#include "engine/screen/status_row.h"
-#include "engine/screen/window.h"
+#include "engine/screen/redraw.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 
@@ -22,21 +18,9 @@ void resizeText(Workspace& w, TextPos P, int d) {
   TextPos end = w.textEnd();
   if (d > 0) {
     int newEnd = end + d;
-    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) {
-      refreshWindowAll(w);
-      clearMessageLine(w);
-      printMessageText(w, "ERROR: Out of space");
-      waitEsc(w);
-      abandonCommand();
-    }
+    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) failCommand(w, "ERROR: Out of space");
     int left = w.spaceEnd() - newEnd;
-    if (left < kLowSpace) {
-      clearMessageLine(w);
-      printMessageText(w, "WARNING: ");
-      printNumber(w, static_cast<uint16_t>(left));
-      writeText(w, " byte(s) left");
-      w.lineFlags |= lineflag::kHoldMessage;
-    }
+    if (left < kLowSpace) holdMessage(w, "WARNING: ", static_cast<uint16_t>(left), " byte(s) left");
     // The LF at textEnd moves with the tail.
     std::memmove(&w.at(static_cast<TextPos>(P + d)), &w.at(P), static_cast<size_t>(end - P + 1));
     w.textEnd() = static_cast<TextPos>(newEnd);
@@ -84,13 +68,34 @@ TextPos clampToText(Workspace& w, TextPos t) {
 void gotoTextPos(Workspace& w, TextPos t) {
   storeLine(w);
   t = clampToText(w, t);
-  w.lineStart = lineStartOf(w, t);
-  int k = t - w.lineStart;
-  trackLine(w);
-  ensureLineLoaded(w);
+  for (;;) {
+    w.lineStart = lineStartOf(w, t);
+    trackLine(w);
+    const TextPos endBefore = w.textEnd();
+    ensureLineLoaded(w);
+    // Loading an over-long line splits it, the only way loading changes the
+    // text: a CR LF goes in where the first part ends. When t's byte lay at
+    // or behind that point, it now starts or stands in the remainder, the
+    // next line, and the cursor goes there (the remainder may split again).
+    if (w.textEnd() == endBefore) break;
+    const TextPos cut = static_cast<TextPos>(w.lineStart + w.lineTextLen - 1);
+    if (t < cut) break;
+    t = static_cast<TextPos>(t + 2);
+    // The first part was only loaded, never edited: the text holds it as it is.
+    w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  }
+  // The cursor goes just after the k bytes before t's, to the column of t's
+  // byte (behind a TAB to its first filler column, which the command loop
+  // steps past). Each column outside a TAB's span stands for one text byte,
+  // a NUL from the text included: the line was just loaded, so its filler is
+  // exact.
+  const int k = t - w.lineStart;
   LineCol q = 0;
-  for (int seen = 0; seen < k && q < kLineUsable; ++q)
-    if (w.lineBuffer[q] != kFiller) ++seen;
+  if (k > 0) {
+    int seen = 0;
+    q = walkTabSpans(w, kLineUsable, [&](LineCol) { return ++seen == k; });
+    q = std::min<LineCol>(q + (seen == k ? 1 : 0), kLineUsable);
+  }
   w.cursorPtr = q;
   trackColumn(w, w.cursorPtr);
 }
@@ -107,10 +112,8 @@ void setModified(Workspace& w) {
   // The first part of an over-long line that could not be split (no room for
   // the line break) is shown but must not be edited: its rest still lies in
   // the text and a stored edit would cut the line apart.
-  if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated)) {
-    showMessageAndWait(w, "ERROR: Out of space");
-    abandonCommand();
-  }
+  if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated))
+    failCommand(w, "ERROR: Out of space");
   w.params.modified |= 1;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_names.h"
 #include "platform/pc_console.h"
 
 namespace kavrin::platform {
@@ -75,9 +76,5 @@ class MemoryConsole : public PcConsole {
 // <Break>, <^> for a literal caret, <lt> for a literal '<', and <xHH> for the
 // single byte HH. Throws std::invalid_argument on unknown names.
 std::vector<Keystroke> parseKeys(std::string_view keys);
-
-// The scan code for a named key of the notation above (without brackets), or
-// -1 when the name is not an extended key.
-int scanCodeFor(std::string_view name);
 
 }  // namespace kavrin::platform

@@ -1,0 +1,37 @@
+// Getting a build's output: running the build command with its output shown
+// as it comes and captured, or reading output saved earlier.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kavrin::make {
+
+// What a build gave.
+struct BuildOutput {
+  // Standard output and standard error together, in the order written (both
+  // go to one pipe). At most kMaxCaptured bytes; `cut` tells when more came.
+  std::string text;
+  bool cut = false;
+  // The command's exit status; 128 + the signal for a command a signal ended.
+  int status = 0;
+  // The signal that ended the command, or 0.
+  int signal = 0;
+};
+
+// More output than this is still shown but not kept for reading.
+inline constexpr size_t kMaxCaptured = size_t{64} << 20;
+
+// Runs command[0] (looked up in PATH, no shell in between) with the given
+// arguments, its standard output and standard error going to one pipe whose
+// bytes are copied to `showFd` as they arrive. While it runs, ^C and ^\ are
+// left to the command. False, with a one-line reason in `error`, when the
+// command could not be started.
+bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& out,
+              std::string& error);
+
+// Reads saved output from `fd` to its end, copying it to `showFd` as it comes
+// (-1: not shown). False, with the reason in `error`, when reading fails.
+bool readOutput(int fd, int showFd, BuildOutput& out, std::string& error);
+
+}  // namespace kavrin::make

@@ -1,0 +1,77 @@
+#include "make/error_places.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/cp437.h"
+
+namespace kavrin::make {
+
+std::vector<FileDiagnostics> filesInOrder(const std::vector<Diagnostic>& diagnostics) {
+  std::vector<FileDiagnostics> files;
+  std::map<std::string, size_t> index;
+  const size_t count = std::min<size_t>(diagnostics.size(), UINT16_MAX);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = diagnostics[i].file;
+    auto [it, added] = index.try_emplace(name, files.size());
+    if (added) files.push_back({name, {}});
+    files[it->second].numbers.push_back(static_cast<uint16_t>(i + 1));
+  }
+  return files;
+}
+
+uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column) {
+  uint32_t shown = 1;  // the column the byte at `i` starts in
+  size_t i = 0;
+  while (i < lineBytes.size()) {
+    const auto lead = static_cast<uint8_t>(lineBytes[i]);
+    const uint32_t next = lead == '\t' ? (shown + 7) / 8 * 8 + 1 : shown + 1;
+    if (column < next) break;
+    int len = platform::utf8SequenceLength(lead);
+    if (len < 1 || i + static_cast<size_t>(len) > lineBytes.size() ||
+        platform::decodeUtf8(lineBytes.substr(i, static_cast<size_t>(len))) < 0)
+      len = 1;  // not UTF-8: one byte, one column
+    i += static_cast<size_t>(len);
+    shown = next;
+  }
+  return static_cast<uint32_t>(i + 1);
+}
+
+std::vector<uint8_t> errorRecords(const instance::EditorInstance& editor, std::string_view diskText,
+                                  const std::vector<Diagnostic>& diagnostics,
+                                  const FileDiagnostics& file) {
+  // The start of every line of the file on disk, for the byte columns.
+  std::vector<size_t> lineStarts{0};
+  for (size_t i = 0; i < diskText.size(); ++i)
+    if (diskText[i] == '\n') lineStarts.push_back(i + 1);
+
+  struct Place {
+    uint16_t offset, number;
+  };
+  std::vector<Place> places;
+  for (uint16_t number : file.numbers) {
+    const Diagnostic& d = diagnostics[number - 1u];
+    uint32_t byteColumn = 1;
+    if (d.column > 0 && d.line <= lineStarts.size()) {
+      const size_t from = lineStarts[d.line - 1];
+      size_t to = diskText.find('\n', from);
+      if (to == diskText.npos) to = diskText.size();
+      if (to > from && diskText[to - 1] == '\r') --to;
+      byteColumn = byteColumnOf(diskText.substr(from, to - from), d.column);
+    }
+    places.push_back({editor.OffsetOfFilePlace(d.line, byteColumn), number});
+  }
+  // The engine walks the list in order of offset; places at one offset keep
+  // the build's order.
+  std::stable_sort(places.begin(), places.end(),
+                   [](const Place& a, const Place& b) { return a.offset < b.offset; });
+  std::vector<uint8_t> records;
+  for (const Place& p : places)
+    records.insert(records.end(),
+                   {1, static_cast<uint8_t>(p.offset), static_cast<uint8_t>(p.offset >> 8),
+                    static_cast<uint8_t>(p.number), static_cast<uint8_t>(p.number >> 8), 0});
+  records.insert(records.end(), {0, 0, 0, 0, 0, 0});
+  return records;
+}
+
+}  // namespace kavrin::make

@@ -1,0 +1,68 @@
+#include "make/error_texts.h"
+
+#include "platform/cp437.h"
+
+namespace kavrin::make {
+
+namespace {
+
+// One process, one build at a time: the engine asks for the texts through a
+// plain function.
+std::vector<std::string>& texts() {
+  static std::vector<std::string> t;
+  return t;
+}
+
+uint8_t screenByte(char32_t ch) {
+  switch (ch) {
+    case U'\u2018':
+    case U'\u2019':
+      return '\'';
+    case U'\u201C':
+    case U'\u201D':
+      return '"';
+    default:
+      break;
+  }
+  if (ch < 0x20) return ' ';
+  const int b = platform::unicodeToCp437(ch);
+  return b < 0 ? '?' : static_cast<uint8_t>(b);
+}
+
+}  // namespace
+
+std::string screenText(std::string_view utf8, size_t width) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size() && out.size() < width) {
+    int len = platform::utf8SequenceLength(static_cast<uint8_t>(utf8[i]));
+    int32_t ch = -1;
+    if (len > 0 && i + static_cast<size_t>(len) <= utf8.size())
+      ch = platform::decodeUtf8(utf8.substr(i, static_cast<size_t>(len)));
+    if (ch < 0) len = 1;  // a stray byte
+    out += static_cast<char>(ch < 0 ? '?' : screenByte(static_cast<char32_t>(ch)));
+    i += static_cast<size_t>(len);
+  }
+  // The text goes out NUL-terminated: a NUL byte of its own would end it.
+  for (char& c : out)
+    if (c == '\0') c = ' ';
+  return out;
+}
+
+void setErrorTexts(const std::vector<Diagnostic>& diagnostics, int rowWidth) {
+  std::vector<std::string>& t = texts();
+  t.clear();
+  for (size_t i = 0; i < diagnostics.size() && i < UINT16_MAX; ++i) {
+    const size_t prefix = std::string_view("Error : ").size() + std::to_string(i + 1).size();
+    const size_t room = rowWidth > static_cast<int>(prefix) ? rowWidth - prefix : 0;
+    t.push_back(screenText(diagnostics[i].text, room));
+  }
+}
+
+const char* errorText(uint16_t number) {
+  const std::vector<std::string>& t = texts();
+  if (number == 0 || number > t.size()) return "";
+  return t[number - 1u].c_str();
+}
+
+}  // namespace kavrin::make

@@ -1,0 +1,116 @@
+#include "make/file_session.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/workspace.h"
+#include "frontend/editor_session.h"
+#include "frontend/exit_dialogue.h"
+#include "make/error_texts.h"
+
+namespace kavrin::make {
+
+namespace {
+
+// Insert mode on, and the run starts at the first error.
+constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErrorAtStart;
+// Row 25 holds 80 columns; writing the 80th would scroll the screen.
+constexpr size_t kRowText = 79;
+
+std::string loadProblem(uint16_t result) {
+  switch (result) {
+    case instance::kNewFile:
+      return "no such file";
+    case instance::kTooLarge:
+      return "too large to edit";
+    default:
+      return "cannot be read";
+  }
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr) {
+  con.placeCursor(1, 25);
+  con.setAttr(attr);
+  con.clearToEndOfLine();
+  con.write(text.substr(0, kRowText));
+  con.selectNormal();
+}
+
+}  // namespace
+
+std::string shownName(std::string_view file) {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  const std::string dir = ec ? std::string() : cwd.string() + "/";
+  if (!dir.empty() && dir != "/" && file.starts_with(dir) && file.size() > dir.size())
+    return std::string(file.substr(dir.size()));
+  return std::string(file);
+}
+
+TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
+                     std::vector<uint8_t>& records, const FileDiagnostics& file,
+                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
+  const std::string name = shownName(file.file);
+  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(),
+                  kStartModes, "", kMakeExitKeys, nullptr) != 0)
+    throw frontend::FatalError("Unable to load binary editor.");
+  if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
+    notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
+    return TurnEnd::kSkipped;
+  }
+  editor.Reset();
+  records = errorRecords(editor, fileBytes(file.file), diagnostics, file);
+  editor.params.errorList = records.data();
+  editor.params.errorTextSource = errorText;
+
+  if (notes.line.empty()) {
+    paintRow25(con, kMakeHelpLine, frontend::kHelpLineAttr);
+  } else {
+    paintRow25(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    notes.line.clear();
+  }
+
+  // F10 saves a changed file as it is, without a backup; a file changed on
+  // the disk since it was loaded is not overwritten unasked: the exit
+  // dialogue asks.
+  if (editor.Run("") == 0 && !(editor.IsModified() && editor.ChangedOnDisk())) {
+    if (editor.IsModified()) {
+      if (editor.Save(false) != instance::kSaved) {
+        con.placeCursor(1, 25);
+        con.clearToEndOfLine();
+        throw frontend::FatalError("Error saving file.");
+      }
+      notes.add("Edited file saved to \"" + name + "\"");
+    } else {
+      notes.add("No Changes to \"" + name + "\"");
+    }
+    return TurnEnd::kEdited;
+  }
+  frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
+  dialogue.signOff = {};
+  frontend::exitDialogue(con, name, dialogue);
+  return TurnEnd::kEdited;
+}
+
+void writeNotes(platform::TextConsole& con, TurnNotes& notes) {
+  if (notes.line.empty()) return;
+  con.placeCursor(1, 25);
+  con.selectNormal();
+  con.clearToEndOfLine();
+  con.selectHigh();
+  con.writeLine(notes.line);
+  con.selectNormal();
+  notes.line.clear();
+}
+
+}  // namespace kavrin::make

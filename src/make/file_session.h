@@ -1,0 +1,57 @@
+// One file's turn in kavrin-make: an editor opened at the file's first
+// diagnostic, the errors stepped with Alt-X and Alt-E, and the file ended
+// with F10 (save without asking) or ^K^D (the exit dialogue).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "instance/editor_instance.h"
+#include "make/diagnostic_parser.h"
+#include "make/error_places.h"
+#include "platform/text_console.h"
+
+namespace kavrin::make {
+
+// The one exit key: F10 (exit code 0).
+inline constexpr uint8_t kMakeExitKeys[] = {2, 0x00, 0x44, 0};
+
+// Row 25 while a file is edited, 79 columns at most.
+inline constexpr std::string_view kMakeHelpLine =
+    "KAVRIN-MAKE: Alt-X=Next error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit";
+
+// What a file's turn leaves for the user to read: lines saying that a file
+// was skipped or saved, shown on row 25 for the next file in place of the
+// help line, or before the question after the last file.
+struct TurnNotes {
+  std::string line;  // "" when there is nothing to say
+  void add(const std::string& note) { line = line.empty() ? note : line + "; " + note; }
+};
+
+// How a file's turn ended.
+enum class TurnEnd {
+  kEdited,   // the editor ran and the file was left by F10 or ^K^D
+  kSkipped,  // the file could not be loaded: a note says so
+};
+
+// The name the user reads for a file: relative to the working directory
+// when inside it, else the full name.
+std::string shownName(std::string_view file);
+
+// Sets up `editor` as the front end does, with kavrin-make's exit key,
+// loads the file, hands it the error list (kept in `records`, which must
+// outlive the editor's use of it) and the texts of errorText, and runs it
+// starting at the first error. F10 saves a changed file without a backup;
+// ^K^D runs the exit dialogue. Throws FatalError when the editor cannot be
+// set up or a save fails.
+TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
+                     std::vector<uint8_t>& records, const FileDiagnostics& file,
+                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes);
+
+// Writes the notes, if any, as a line at the foot of the screen (row 25, in
+// the high attribute), and clears them.
+void writeNotes(platform::TextConsole& con, TurnNotes& notes);
+
+}  // namespace kavrin::make

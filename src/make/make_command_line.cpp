@@ -1,0 +1,88 @@
+#include "make/make_command_line.h"
+
+#include <string_view>
+
+#ifndef KAVRIN_VERSION
+#error "KAVRIN_VERSION is set by the build from the project's version"
+#endif
+
+namespace kavrin::make {
+
+MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
+  MakeCommandLine cl;
+  size_t i = 0;
+  auto fail = [&cl](std::string message) {
+    cl.action = MakeAction::kError;
+    cl.error = "kavrin-make: " + std::move(message);
+    return cl;
+  };
+  for (; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "-h" || arg == "--help") {
+      cl.action = MakeAction::kHelp;
+      return cl;
+    }
+    if (arg == "-V" || arg == "--version") {
+      cl.action = MakeAction::kVersion;
+      return cl;
+    }
+    if (arg == "-f" || arg == "--file") {
+      if (i + 1 >= args.size()) return fail("option '" + std::string(arg) + "' needs a LOGFILE");
+      cl.fromLog = true;
+      cl.logFile = args[++i];
+      continue;
+    }
+    if (arg.starts_with("--file=")) {
+      cl.fromLog = true;
+      cl.logFile = arg.substr(7);
+      continue;
+    }
+    if (arg.starts_with("-f") && arg.size() > 2) {
+      cl.fromLog = true;
+      cl.logFile = arg.substr(2);
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return fail("unknown option '" + std::string(arg) + "'");
+    break;
+  }
+  for (; i < args.size(); ++i) cl.command.emplace_back(args[i]);
+  if (cl.fromLog && cl.logFile.empty()) return fail("the LOGFILE name is empty");
+  if (cl.fromLog && !cl.command.empty()) return fail("a command and -f LOGFILE do not go together");
+  if (!cl.fromLog && cl.command.empty()) cl.command = {"make"};
+  return cl;
+}
+
+std::string makeHelpText() {
+  return "Usage: kavrin-make [OPTION]... [COMMAND [ARG]...]\n"
+         "Runs COMMAND (make when none is given), showing its output, then opens each\n"
+         "file its diagnostics name in the editor at the first of them. Alt-X and Alt-E\n"
+         "step through the errors; F10 saves a changed file and goes on to the next;\n"
+         "^K^D ends the file with the editor's exit dialogue. After the last file:\n"
+         "build again, or stop.\n"
+         "\n"
+         "  -f, --file=LOGFILE  read saved build output from LOGFILE instead of running\n"
+         "                      a command; '-' reads standard input, and the keys then\n"
+         "                      come from the terminal (make 2>&1 | kavrin-make -f -)\n"
+         "  -h, --help          print this help, and exit\n"
+         "  -V, --version       print the version, and exit\n"
+         "\n"
+         "Understood: FILE:LINE:COL: error|warning|note: TEXT (GCC, Clang, ShellCheck\n"
+         "-f gcc), FILE:LINE: error: TEXT, FILE:LINE:COL: TEXT (flake8, eslint -f unix),\n"
+         "FILE:LINE:TEXT (grep -n), and rustc's ' --> FILE:LINE:COL'.\n"
+         "\n"
+         "Exit status: 0 after \"Build clean.\"; else the last build's status (1 for a\n"
+         "log that names places); 127 when COMMAND cannot be found; 2 for bad options;\n"
+         "128+N when ended by signal N.\n"
+         "\n"
+         "The whole manual: man kavrin-make.\n";
+}
+
+std::string makeVersionLine() {
+  return "kavrin-make " KAVRIN_VERSION;
+}
+
+}  // namespace kavrin::make

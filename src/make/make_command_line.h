@@ -1,0 +1,36 @@
+// kavrin-make's arguments: its options, then the build command and its
+// arguments, taken as they are.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kavrin::make {
+
+enum class MakeAction {
+  kBuild,    // run `command`, or read `logFile`
+  kHelp,     // the help text, exit 0
+  kVersion,  // the version line, exit 0
+  kError,    // `error`, then a hint at --help, exit 2
+};
+
+struct MakeCommandLine {
+  MakeAction action = MakeAction::kBuild;
+  std::vector<std::string> command;  // the build command; "make" when none is given
+  bool fromLog = false;              // read saved output instead of running a command
+  std::string logFile;               // with fromLog: a file name, or "-" for standard input
+  std::string error;                 // with kError: one line, no line end
+};
+
+// Reads the arguments after the program's own name. Options stand before the
+// command: -f LOGFILE / --file=LOGFILE, -h/--help, -V/--version, and -- to end
+// them; the first other argument starts the command, so that its own options
+// (gcc -c ...) stay its own. Pure.
+MakeCommandLine parseMakeCommandLine(std::span<const char* const> args);
+
+// The text of --help, ending in a line end.
+std::string makeHelpText();
+std::string makeVersionLine();
+
+}  // namespace kavrin::make

@@ -1,0 +1,178 @@
+#include "make/make_front_end.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "frontend/editor_session.h"
+#include "frontend/exit_dialogue.h"
+#include "frontend/plain_output.h"
+#include "frontend/terminal_guard.h"
+#include "make/build_runner.h"
+#include "make/diagnostic_parser.h"
+#include "make/error_places.h"
+#include "make/error_texts.h"
+#include "make/file_session.h"
+#include "make/make_command_line.h"
+#include "platform/terminal_console.h"
+#include "platform/text_console.h"
+
+namespace kavrin::make {
+
+namespace {
+
+using frontend::writeErrorLine;
+using frontend::writePlainLine;
+
+// Gets one build's output: runs the command or reads the log. False after a
+// line saying why there is none; `code` is then the exit code.
+bool getOutput(const MakeCommandLine& cl, BuildOutput& out, int& code) {
+  std::string error;
+  if (!cl.fromLog) {
+    if (runBuild(cl.command, STDOUT_FILENO, out, error)) return true;
+    writeErrorLine("kavrin-make: " + error);
+    code = out.status != 0 ? out.status : 1;
+    return false;
+  }
+  const bool fromStdin = cl.logFile == "-";
+  const int fd = fromStdin ? STDIN_FILENO : open(cl.logFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    writeErrorLine("kavrin-make: cannot open " + cl.logFile + ": " + std::strerror(errno));
+    code = 1;
+    return false;
+  }
+  const bool read = readOutput(fd, fromStdin ? STDOUT_FILENO : -1, out, error);
+  if (!fromStdin) close(fd);
+  if (read) return true;
+  writeErrorLine("kavrin-make: " + cl.logFile + ": " + error);
+  code = 1;
+  return false;
+}
+
+// With the output read from standard input, the keys come from the
+// terminal: it takes standard input's place. False after a line saying why.
+bool keysFromTerminal() {
+  if (isatty(STDIN_FILENO)) return true;
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (tty < 0 || dup2(tty, STDIN_FILENO) < 0) {
+    writeErrorLine(std::string("kavrin-make: no terminal to read keys from: /dev/tty: ") +
+                   std::strerror(errno));
+    if (tty >= 0) close(tty);
+    return false;
+  }
+  close(tty);
+  return true;
+}
+
+enum class Next { kBuildAgain, kStop };
+
+// The files on the terminal, one editor each, then the question. Gives the
+// exit code when the program must end at once (a fatal problem, a signal),
+// else -1 with `next` set.
+int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next& next) {
+  std::string error;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    writeErrorLine(isatty(STDOUT_FILENO) ? "kavrin-make: standard input is not a terminal"
+                                         : "kavrin-make: standard output is not a terminal");
+    return 1;
+  }
+  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::open(error);
+  if (!terminal) {
+    writeErrorLine(error.empty() ? "kavrin-make: cannot use this terminal" : error);
+    return 1;
+  }
+  frontend::TerminalGuard guard(*terminal);
+  platform::TextConsole con(*terminal);
+
+  setErrorTexts(diagnostics, 80);
+  TurnNotes notes;
+  for (const FileDiagnostics& file : filesInOrder(diagnostics)) {
+    // A fresh editor for every file: nothing of the one before carries over.
+    instance::EditorInstance editor;
+    std::vector<uint8_t> records;
+    const int code = frontend::runGuarded(
+        con, editor, [&] { editAtErrors(con, editor, records, file, diagnostics, notes); });
+    if (code != 0) return code;
+  }
+  writeNotes(con, notes);
+  next = Next::kStop;
+  if (askAgain) {
+    con.placeCursor(1, 25);
+    con.selectNormal();
+    con.clearToEndOfLine();
+    con.selectHigh();
+    con.write("Build again? Y/N ");
+    try {
+      if (frontend::readYesNo(con) == 'Y') next = Next::kBuildAgain;
+    } catch (const platform::EndingSignal& e) {
+      return 128 + e.signal;
+    } catch (const platform::TerminalGone&) {
+      return 128 + SIGHUP;
+    }
+    con.selectNormal();
+  }
+  return -1;
+}
+
+}  // namespace
+
+int runMake(int argc, char** argv) {
+  frontend::installTerminalHooks();
+  const MakeCommandLine cl =
+      parseMakeCommandLine({argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)});
+  switch (cl.action) {
+    case MakeAction::kHelp:
+      frontend::writePlain(makeHelpText());
+      return 0;
+    case MakeAction::kVersion:
+      writePlainLine(makeVersionLine());
+      return 0;
+    case MakeAction::kError:
+      writeErrorLine(cl.error);
+      writeErrorLine("Try 'kavrin-make --help' for more information.");
+      return 2;
+    case MakeAction::kBuild:
+      break;
+  }
+  std::error_code ec;
+  const std::string startDir = std::filesystem::current_path(ec).string();
+  if (ec) {
+    writeErrorLine("kavrin-make: cannot tell the working directory: " + ec.message());
+    return 1;
+  }
+  // Standard input read as the log cannot be read again.
+  const bool canRebuild = !(cl.fromLog && cl.logFile == "-");
+  for (;;) {
+    BuildOutput out;
+    int code = 0;
+    if (!getOutput(cl, out, code)) return code;
+    if (out.signal == SIGINT || out.signal == SIGQUIT) return out.status;  // the user stopped it
+    if (out.cut) writeErrorLine("kavrin-make: only the first 64 MiB of the output were read");
+    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir);
+    if (diagnostics.empty()) {
+      if (out.status == 0) {
+        writePlainLine("Build clean.");
+        return 0;
+      }
+      // No place to go to, but no success either.
+      writeErrorLine("kavrin-make: the build failed with exit status " +
+                     std::to_string(out.status) + " and named no place");
+      return out.status;
+    }
+    // A log has no exit status: one that names places counts as failed.
+    const int buildStatus = cl.fromLog ? 1 : out.status;
+    if (cl.fromLog && !keysFromTerminal()) return 1;
+    Next next = Next::kStop;
+    code = stepThrough(diagnostics, canRebuild, next);
+    if (code >= 0) return code;
+    if (next == Next::kStop) return buildStatus;
+  }
+}
+
+}  // namespace kavrin::make

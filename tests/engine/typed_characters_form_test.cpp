@@ -1,0 +1,96 @@
+// What a typed or pasted character does in each form of file, the notice of
+// the form at the start of a run, and block reads that must not wait.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/editor_fixture.h"
+
+namespace kavrin::engine {
+namespace {
+
+using testing::EditorFixture;
+
+struct TypedCase {
+  const char* what;
+  std::string file;  // the edited file's bytes
+  const char* keys;
+  std::string text;  // the text as held afterwards
+  int bells;
+  bool modified;
+};
+
+const TypedCase kTypedCases[] = {
+    {"UTF-8 file: an accent goes in as its PC byte", "caf\xC3\xA9\n", "<x82>",
+     "\x82"
+     "caf\x82\r\n",
+     0, true},
+    {"PC file: as today", "caf\x82\r\n", "<x82>",
+     "\x82"
+     "caf\x82\r\n",
+     0, true},
+    {"no PC byte: a beep, nothing changes", "abc\n", "<NoPcChar>", "abc\r\n", 1, false},
+    {"no PC byte in a PC file too", "abc\r\n", "<NoPcChar>", "abc\r\n", 1, false},
+    // Its UTF-8 must stay valid: no PC byte beyond ASCII goes in.
+    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 \xE2\x82\xAC\n", "<x82>x^P<x82>",
+     "x5 \xE2\x82\xAC\r\n", 2, true},
+    {"Latin-1 file takes PC bytes as today", "caf\xE9\n", "<x82>",
+     "\x82"
+     "caf\xE9\r\n",
+     0, true},
+};
+
+class TypedCharacters : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedCharacters, FollowTheFileForm) {
+  const TypedCase& c = GetParam();
+  EditorFixture f;
+  f.load(c.file);
+  f.run(c.keys);
+  EXPECT_EQ(f.text(), c.text);
+  EXPECT_EQ(f.console.bells(), c.bells);
+  EXPECT_EQ(f.ed.IsModified(), c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TypedCharacters, ::testing::ValuesIn(kTypedCases));
+
+TEST(StartMessage, IsShownUntilTheFirstKey) {
+  EditorFixture f;
+  f.load("a\nb\n");
+  f.ed.SetStartMessage("LF line ends and UTF-8 kept");
+  f.console.then([&f] {
+    EXPECT_EQ(f.rows(0, 0), "LF line ends and UTF-8 kept");
+    EXPECT_EQ(f.cell(0, 0).attr, f.ws().colours().messageAttr);
+    EXPECT_EQ(f.rows(1, 2), "a\nb");
+  });
+  f.console.type("<Right>");
+  f.console.then([&f] { EXPECT_NE(f.rows(0, 0).find("Line 1"), std::string::npos); });
+  f.console.type("<Left>");
+  f.run("");
+  // Once only: the next run starts with the status row.
+  f.console.then([&f] { EXPECT_NE(f.rows(0, 0).find("Line 1"), std::string::npos); });
+  f.run("<Right>");
+}
+
+// A FIFO without a writer, or a terminal, would block a read forever.
+TEST(ReadBlock, ReadsRegularFilesOnly) {
+  for (const std::string name :
+       {std::string("pipe"), std::string("/dev/stdin"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EditorFixture f;
+    if (name == "pipe") ASSERT_EQ(::mkfifo((f.dir() / name).c_str(), 0600), 0);
+    f.load("ab\r\n");
+    std::string shown = name[0] == '/' ? name : (f.dir() / name).string();
+    for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    f.console.type("^KR" + name + "<Enter>");
+    f.console.then(
+        [&f, shown] { EXPECT_EQ(f.rows(0, 0), "Error reading file " + shown + ". Press <ESC>"); });
+    f.run("<Esc>");
+    EXPECT_EQ(f.text(), "ab\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace kavrin::engine

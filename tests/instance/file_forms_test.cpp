@@ -1,0 +1,163 @@
+// Linux text files come back as they went in: the form found by Load is the
+// form Save and the block files write, over real files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "instance/editor_instance.h"
+#include "support/editor_fixture.h"
+
+namespace kavrin::instance {
+namespace {
+
+namespace fs = std::filesystem;
+using kavrin::testing::EditorFixture;
+
+struct Sample {
+  const char* name;
+  std::string bytes;
+  bool takenAsItStands;  // the design's form: saved with one 1A added
+};
+
+const Sample kSamples[] = {
+    {"ShellScript", "#!/bin/sh\nset -e\necho \"hi $1\"\n", false},
+    {"MakefileWithTabs", "all: x\n\tcc -o x x.c\n\nclean:\n\trm -f x\n", false},
+    {"Utf8ReadmeWithAccents",
+     "# Caf\xC3\xA9\n\nNa\xC3\xAFve r\xC3\xA9sum\xC3\xA9, \xC3\xBC"
+     "ber.\n",
+     false},
+    {"CrLfFromAnotherSystem", "line one\r\nline two\r\n", true},
+    {"MixedLineEnds", "a\r\nb\nc\r\n", true},
+    {"LoneCr", "progress 10%\rprogress 100%\n", true},
+    {"NoFinalLineBreak", "last line without a break", false},
+    {"EndOfFileMark", "dos text\nsecond\n\x1A", false},
+    {"CrLfWithItsMark", "x\r\ny\r\n\x1A", true},
+    {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n", false},
+};
+
+std::string savedForm(const Sample& s) {
+  if (!s.takenAsItStands || s.bytes.ends_with('\x1A')) return s.bytes;
+  return s.bytes + "\x1A";
+}
+
+class RoundTrip : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(RoundTrip, LoadAndSaveGiveTheFileBack) {
+  const Sample& s = GetParam();
+  EditorFixture f;
+  f.load(s.bytes);
+  EXPECT_EQ(f.run(""), -1);
+  ASSERT_EQ(f.ed.Save(false), kSaved);
+  EXPECT_EQ(EditorFixture::readFile(f.file()), savedForm(s));
+}
+
+// The file read in as a block at the end of itself and written out again
+// gives the same bytes: the block files follow the edited file's form.
+TEST_P(RoundTrip, ReadBlockAndWriteBlockGiveTheFileBack) {
+  const Sample& s = GetParam();
+  EditorFixture f;
+  EditorFixture::writeFile(f.dir() / "copy", s.bytes);
+  f.load(s.bytes);
+  f.run("^Q^C^KRcopy<Enter>^KWout<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), savedForm(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileForms, OneEditGivesAOneLineDiff) {
+  EditorFixture f;
+  const std::string script = "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -e\necho one\necho two\n";
+  EditorFixture::writeFile(f.dir() / "before", script);
+  f.load(script);
+  // Through the first line (where a CR LF used to stick), an edit on the
+  // third, and back up to the second.
+  f.run("<Down><Down><End>x<Up><Up><Down>");
+  ASSERT_EQ(f.ed.Save(false), kSaved);
+  const std::string command =
+      "git diff --no-index --numstat " + (f.dir() / "before").string() + " " + f.file().string();
+  FILE* diff = ::popen(command.c_str(), "r");
+  ASSERT_NE(diff, nullptr);
+  char line[4096] = {};
+  std::string out;
+  while (std::fgets(line, sizeof line, diff)) out += line;
+  ::pclose(diff);
+  EXPECT_EQ(out.substr(0, 4), "1\t1\t") << out;
+  EXPECT_EQ(EditorFixture::readFile(f.file()),
+            "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -ex\necho one\necho two\n");
+}
+
+TEST(FileForms, NewFilesAreLfAndUtf8) {
+  EditorFixture f;
+  f.loadNoFile();
+  EXPECT_EQ(f.ed.form, FileForm{});
+  f.run("caf<x82><Enter>x");
+  ASSERT_EQ(f.ed.Save(false), kSaved);
+  EXPECT_EQ(EditorFixture::readFile(f.file()), "caf\xC3\xA9\nx");
+}
+
+TEST(FileForms, ForcedFormsAreWrittenOnSave) {
+  EditorFixture f;
+  f.load("a\nb\n");
+  f.run("");
+  f.ed.form.forceCrLf();
+  ASSERT_EQ(f.ed.Save(false), kSaved);
+  EXPECT_EQ(EditorFixture::readFile(f.file()), "a\r\nb\r\n\x1A");
+
+  EditorFixture g;
+  g.load("a\r\nb\r\n");
+  g.run("");
+  g.ed.form.forceLf();
+  ASSERT_EQ(g.ed.Save(false), kSaved);
+  EXPECT_EQ(EditorFixture::readFile(g.file()), "a\nb\n");
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// The limit is on the text as the editor holds it.
+TEST(FileForms, SizeLimitIsOnTheTextAsHeld) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint16_t result;
+    std::string problem;
+  } cases[] = {
+      // 1,000 lines of 63 characters: 64,000 bytes, 65,000 as edited.
+      {"LF file that grows past the limit", repeated(std::string(63, 'x') + "\n", 1000), kTooLarge,
+       " (65,000 bytes as edited; the limit is 64,380)"},
+      {"a full text saved with its mark opens again", std::string(64380, 'x') + "\x1A", kLoaded,
+       ""},
+      {"one byte more does not", std::string(64381, 'x') + "\x1A", kTooLarge,
+       " (64,381 bytes as edited; the limit is 64,380)"},
+      {"UTF-8 of twice the size fits as PC bytes", repeated("\xC3\xA9", 64380), kLoaded, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    ASSERT_EQ(f.ed.Init(f.console, 65504, 1, 1, 80, 24, false, 1, "", EditorFixture::kNoExitKeys,
+                        nullptr),
+              0);
+    EditorFixture::writeFile(f.file(), c.bytes);
+    EXPECT_EQ(f.ed.Load(f.file().string()), c.result);
+    EXPECT_EQ(f.ed.LoadProblem(), c.problem);
+  }
+}
+
+TEST(FileForms, FilePlacesAreOffsetsInTheTextAsHeld) {
+  EditorFixture f;
+  f.load("int x;\n\xC3\xA9t\xC3\xA9 = 1;\n");
+  // Line 2, column 7 on disk is the "=" behind two characters of two bytes.
+  const uint16_t at = f.ed.OffsetOfFilePlace(2, 7);
+  EXPECT_EQ(at, 12);
+  EXPECT_EQ(f.ed.text()[at], '=');
+  EXPECT_EQ(f.ed.OffsetOfFilePlace(9, 1), f.params().textEnd);
+}
+
+}  // namespace
+}  // namespace kavrin::instance

@@ -1,0 +1,2 @@
+// The screen reaching up into the command loop.
+#include "engine/loop/command_loop.h"

@@ -1,0 +1,3 @@
+// The text reaching past the redraw header into the window.
+#include "engine/screen/window.h"
+#include "engine/screen/redraw.h"

@@ -1,0 +1,66 @@
+# Fails when an include runs against the order of the layers:
+#   platform <- engine <- instance <- frontend, and inside the engine
+#   base <- text <- screen <- commands <- loop.
+# A file may include its own layer and the layers before it. The one request
+# that runs upward, the text asking the screen for a redraw or a message,
+# goes through engine/screen/redraw.h, which the text layer alone may include.
+#   cmake -DSOURCE_DIR=<tree> -P include_order.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+set(ENGINE_LAYERS base text screen commands loop)
+set(PROGRAM_LAYERS platform engine instance frontend)
+set(UPWARD_EXCEPTION "text:engine/screen/redraw.h")
+
+# The rank of the layer a path (relative to src/) belongs to, or -1.
+function(layer_of path out_program out_engine)
+  set(program -1)
+  set(engine -1)
+  string(REGEX MATCH "^([a-z_]+)/" m "${path}")
+  if(m)
+    list(FIND PROGRAM_LAYERS "${CMAKE_MATCH_1}" program)
+  endif()
+  string(REGEX MATCH "^engine/([a-z_]+)/" m "${path}")
+  if(m)
+    list(FIND ENGINE_LAYERS "${CMAKE_MATCH_1}" engine)
+  endif()
+  set(${out_program} ${program} PARENT_SCOPE)
+  set(${out_engine} ${engine} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+set(violations "")
+foreach(file ${files})
+  layer_of("${file}" from_program from_engine)
+  if(from_program EQUAL -1)
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/src/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" target "${line}")
+    layer_of("${target}" to_program to_engine)
+    if(to_program EQUAL -1)
+      continue()
+    endif()
+    set(wrong FALSE)
+    if(to_program GREATER from_program)
+      set(wrong TRUE)
+    elseif(to_program EQUAL from_program AND from_engine GREATER -1 AND to_engine GREATER from_engine)
+      list(GET ENGINE_LAYERS ${from_engine} from_name)
+      if(NOT "${from_name}:${target}" IN_LIST UPWARD_EXCEPTION)
+        set(wrong TRUE)
+      endif()
+    endif()
+    if(wrong)
+      string(APPEND violations "  src/${file} includes ${target}\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Includes against the order of the layers:\n${violations}")
+endif()
+message(STATUS "The includes run one way through the layers.")

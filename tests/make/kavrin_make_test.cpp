@@ -1,0 +1,129 @@
+// kavrin-make itself in a pseudo-terminal: a real gcc build stepped through,
+// fixed and built again; saved output read from a pipe with the keys from the
+// terminal; and the plain runs that never open the editor.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::testing {
+namespace {
+
+const std::string kProgram = KAVRIN_MAKE_BINARY;
+
+bool haveGcc() {
+  return access("/usr/bin/gcc", X_OK) == 0 || access("/usr/local/bin/gcc", X_OK) == 0;
+}
+
+TEST(KavrinMake, GccErrorsSteppedFixedAndBuiltAgainClean) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc is not installed";
+  TempDir dir;
+  dir.write("broken.c",
+            "int main(void)\n"
+            "{\n"
+            "    int x = y;\n"
+            "    return x\n"
+            "}\n");
+  PtySession s({.program = kProgram, .args = {"gcc", "-c", "broken.c"}, .cwd = dir.path()});
+
+  // The first error: 'y' at line 3, column 13 (screen row 4 under the
+  // status row); gcc's own text on the message row.
+  ASSERT_TRUE(s.waitForText("Error 1: error: 'y' undeclared (first use in this function)"))
+      << s.dump();
+  EXPECT_EQ(s.row(1).rfind("Error 1: error: 'y' undeclared", 0), 0u) << s.dump();
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 4 && s.cursorCol() == 13; })) << s.dump();
+
+  // Alt-X: the second, the missing semicolon after "return x".
+  s.send("\x1bx");
+  ASSERT_TRUE(s.waitForText("Error 2: error: expected ';' before '}' token")) << s.dump();
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 5 && s.cursorCol() == 13; })) << s.dump();
+
+  // Fix it, go back to the first (Alt-E twice: the first lands on the
+  // second's place again) and fix that, then save through the dialogue.
+  s.send(";");
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 2:")) << s.dump();
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 1:")) << s.dump();
+  s.send(
+      "\x07"
+      "1");            // ^G deletes the y
+  s.send("\x0b\x04");  // ^K^D
+  ASSERT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
+  s.send("y");
+  ASSERT_TRUE(s.waitForText("Create .BAK")) << s.dump();
+  s.send("n");
+  ASSERT_TRUE(s.waitForText("Build again? Y/N")) << s.dump();
+  EXPECT_EQ(dir.read("broken.c"),
+            "int main(void)\n"
+            "{\n"
+            "    int x = 1;\n"
+            "    return x;\n"
+            "}\n");
+  s.send("y");
+  ASSERT_TRUE(s.waitForText("Build clean.")) << s.dump();
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_TRUE(dir.exists("broken.o"));
+}
+
+// Saved output piped in: the keys come from the terminal. F10 saves the
+// changed file and says so on the next file's row 25; a missing file is
+// named and skipped; a log cannot be read again, so no question follows.
+TEST(KavrinMake, LogFromAPipeKeysFromTheTerminal) {
+  TempDir dir;
+  dir.write("a.txt", "one\ntwo\n");
+  dir.write("b.txt", "three\n");
+  dir.write("build.log",
+            "a.txt:2:two\n"
+            "gone.txt:1:x\n"
+            "b.txt:1:three\n");
+  PtySession s({.program = "/bin/sh",
+                .args = {"-c", "exec " + kProgram + " -f - < build.log"},
+                .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: two")) << s.dump();
+  s.send("X");
+  s.send("\x1b[21~");  // F10
+  ASSERT_TRUE(s.waitForText("Error 3: three")) << s.dump();
+  EXPECT_EQ(s.row(25), "Edited file saved to \"a.txt\"; Skipped gone.txt: no such file");
+  EXPECT_EQ(dir.read("a.txt"), "one\nXtwo\n");
+  s.send("\x1b[21~");
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+  EXPECT_EQ(dir.read("b.txt"), "three\n");
+}
+
+TEST(KavrinMake, RunsWithoutTheEditor) {
+  TempDir dir;
+  dir.write("good.log", "compiling\nall fine\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;  // found in standard output / error
+  };
+  const Case cases[] = {
+      {{"true"}, 0, "Build clean.", ""},
+      {{"-f", "good.log"}, 0, "Build clean.", ""},
+      // A failure that names no place is no clean build.
+      {{"sh", "-c", "echo oops; exit 3"}, 3, "oops", "exit status 3"},
+      {{"no-such-command-here"}, 127, "", "cannot run no-such-command-here"},
+      {{"-f", "missing.log"}, 1, "", "cannot open missing.log"},
+      {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+      {{"--help"}, 0, "Usage: kavrin-make", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const PlainResult r = runPlain(kProgram, c.args, dir.path());
+    EXPECT_EQ(r.exitCode, c.code) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace kavrin::testing

@@ -1,0 +1,80 @@
+// mayReplace foretells the save: for each kind of target it answers exactly
+// as replaceContents then behaves, on real file systems (a read-only tmpfs
+// mount stands for "cannot write", since the tests run as root).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/file_replace.h"
+
+namespace kavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  const char* path;  // under the scratch directory; "ro/" is the read-only mount
+  bool mayReplace;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MayReplace : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kavrin-replace-XXXXXX";
+    dir_ = mkdtemp(templ);
+    fs::create_directory(dir_ / "ro");
+    std::ofstream(dir_ / "ro/notes.txt") << "old";
+    std::ofstream(dir_ / "notes.txt") << "old";
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink(dir_ / "ro/notes.txt", dir_ / "link-to-ro");
+    // The files made above stay visible under a read-only bind mount.
+    if (::mount((dir_ / "ro").c_str(), (dir_ / "ro").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, (dir_ / "ro").c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                nullptr) != 0)
+      skip_ = std::string("cannot make a read-only mount here: ") + std::strerror(errno);
+  }
+  void TearDown() override {
+    ::umount2((dir_ / "ro").c_str(), MNT_DETACH);
+    fs::remove_all(dir_);
+  }
+
+  fs::path dir_;
+  std::string skip_;
+};
+
+TEST_P(MayReplace, AnswersAsTheSaveThenDoes) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  const Case& c = GetParam();
+  const std::string path = c.path[0] == '/' ? std::string(c.path) : (dir_ / c.path).string();
+  EXPECT_EQ(mayReplace(path), c.mayReplace);
+  const std::string text = "new";
+  const ReplaceResult saved =
+      replaceContents(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), 3);
+  EXPECT_EQ(saved != ReplaceResult::kCannotCreate, c.mayReplace) << "the save itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MayReplace,
+                         ::testing::Values(Case{"WritableFile", "notes.txt", true},
+                                           Case{"NewFile", "new.txt", true},
+                                           Case{"FileOnAReadOnlyMount", "ro/notes.txt", false},
+                                           Case{"NewFileOnAReadOnlyMount", "ro/new.txt", false},
+                                           Case{"LinkToAReadOnlyFile", "link-to-ro", false},
+                                           Case{"Directory", "sub", false},
+                                           Case{"NoSuchDirectory", "gone/new.txt", false},
+                                           Case{"Device", "/dev/null", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavrin::platform
