@@ -117,8 +117,7 @@ class EditorInstance {
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right
   // after a run was left by an exception from any depth (a signal, a lost
-  // terminal), when the call gate has not carried the record back. Changes
-  // nothing.
+  // terminal). Changes nothing.
   std::optional<std::string> UnsavedText();
 
   engine::Workspace& workspace();
@@ -139,14 +138,6 @@ class EditorInstance {
   // The file as Load found it or Save left it; nothing for a new file.
   std::optional<platform::FileIdentity> onDisk_;
 };
-
-// The full name: the current directory, "/" and the name as typed (a name
-// starting with "/" is taken as it is); `defaultExt` is added when the base
-// name has no dot. Case is kept.
-std::string NormaliseName(std::string_view name, std::string_view defaultExt);
-// The name with its extension replaced by BAK, or ".BAK" appended when the
-// base name has none (a dot that begins the base name starts no extension).
-std::string BackupName(std::string_view name);
 
 // The bytes Save writes for the text `held` in form `form`: translated
 // back, with the end-of-file byte when the form has one.

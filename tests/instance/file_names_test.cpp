@@ -1,4 +1,6 @@
 // Name normalisation and backup names.
+#include "instance/file_names.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
