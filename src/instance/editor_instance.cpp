@@ -131,6 +131,19 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   return diskBytes(held, form);
 }
 
+bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line) {
+  if (!blocks_) return false;
+  const engine::Workspace& w = workspace();
+  // In the middle of a run, as after one left by an exception, the
+  // workspace's copy of the record is the live one.
+  const bool inRun = w.params.spaceEnd != params.spaceEnd;
+  if (!((inRun ? w.params : params).modified & 1)) return false;
+  const uint16_t textEnd =
+      inRun ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
+  pieces = engine::rescuePieces(w, textEnd, line);
+  return true;
+}
+
 std::string_view EditorInstance::defaultExtension() const {
   return blocks_ ? std::string_view(blocks_->defaultExt) : std::string_view();
 }

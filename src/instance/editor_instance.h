@@ -11,6 +11,7 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "engine/text/rescue.h"
 #include "platform/file_form.h"
 #include "platform/file_identity.h"
 #include "platform/file_replace.h"
@@ -119,6 +120,13 @@ class EditorInstance {
   // after a run was left by an exception from any depth (a signal, a lost
   // terminal). Changes nothing.
   std::optional<std::string> UnsavedText();
+  // The unsaved text as it lies in memory at this moment, also in the middle
+  // of a run, found without allocating: for a rescue from a crash signal
+  // handler. In the engine's form (CR LF lines, the PC character set, the
+  // end-of-file byte), not the file's; the line being edited is laid out in
+  // `line` (engine::RescuePieces::kLineRoom bytes). False when the text has
+  // no unsaved changes. Reads memory only.
+  bool UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line);
 
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.

@@ -2,6 +2,7 @@
 // with its self-rename, and the refusal to run without a terminal. These run
 // the real binary with plain pipes or on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -173,6 +174,19 @@ TEST(NameCheck, RenamedOnATerminalWaitsForAKeyThenGoesOn) {
   s.sendKeys("<Up>");
   EXPECT_EQ(s.waitForExit(), 1);
   EXPECT_EQ(s.row(4), "Hit any key to continue..." + kUsage) << s.dump();
+  EXPECT_TRUE(dir.exists("kavrin"));
+  const termios modes = s.terminalModes();
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+}
+
+TEST(NameCheck, AnEndingSignalEndsTheKeyWait) {
+  TempDir dir;
+  const std::string program = copyProgram(dir, "editor");
+  PtySession s({.program = program, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Hit any key to continue...")) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
   EXPECT_TRUE(dir.exists("kavrin"));
   const termios modes = s.terminalModes();
   EXPECT_TRUE(modes.c_lflag & ICANON);
