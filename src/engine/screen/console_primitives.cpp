@@ -78,6 +78,8 @@ void videoSetup(Workspace& w) {
   w.readKeyRoutine = consoleReadKey;
   w.writeCharRoutine = consoleWriteChar;
   w.pendingScanCode = kNoScanCode;
+  w.keyPasted = false;
+  w.pasteSteps = 0;
   w.lockKeyState = 0xFF;
 
   uint8_t current = screen(w).videoMode();
@@ -251,6 +253,10 @@ bool consolePollKey(Workspace& w) {
   return w.pendingScanCode != kNoScanCode || w.console->keystrokeWaiting();
 }
 
+void holdKey(Workspace& w, uint8_t byte) {
+  w.pendingScanCode = byte;
+}
+
 uint8_t consoleReadKey(Workspace& w) {
   if (w.params.keyboardHook) {
     // Keep the hook hearing about the lock keys while the user is idle, but
@@ -265,6 +271,10 @@ uint8_t consoleReadKey(Workspace& w) {
     return scan;
   }
   platform::Keystroke k = w.console->readKeystroke();
+  if (k.pasted) {
+    w.keyPasted = true;
+    return k.ascii;
+  }
   if (k.ascii != 0) return k.ascii;
   if (k.scan == 0) return kCtrlC;  // Ctrl-Break
   w.pendingScanCode = k.scan;

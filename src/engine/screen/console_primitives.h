@@ -49,6 +49,9 @@ bool waitForKey(Workspace& w, int timeoutMs);
 // Through the routine slots.
 bool pollKey(Workspace& w);
 uint8_t readKey(Workspace& w);
+// Makes the next readKey give this control byte (below 20h, or 7Fh) before
+// anything typed, the way an extended key's scan code waits for its read.
+void holdKey(Workspace& w, uint8_t byte);
 
 // The default routines for the three slots.
 void consoleWriteChar(Workspace& w, uint8_t c);
