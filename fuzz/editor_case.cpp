@@ -121,11 +121,14 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     if (console.keysLeft() == 0) break;
   }
   if (!exhausted && c.saveAtEnd) {
-    std::string expect(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd + 1u);
+    // The text in the file's own form: LF and UTF-8 translated back where
+    // the loaded file had them, the end-of-file mark where the form has one.
+    const std::string expect = instance::diskBytes(
+        std::string_view(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd), ed.form);
     uint16_t saved = ed.Save(false);
     if (saved != instance::kSaved) throw CheckFailure("Save failed: " + std::to_string(saved));
     if (readFile(ed.params.fileName) != expect)
-      throw CheckFailure("the saved file is not the text and its end-of-file mark");
+      throw CheckFailure("the saved file is not the text in its form");
   }
   result.checks = checker.checks();
   result.screenChecks = checker.screenChecks();
