@@ -39,7 +39,11 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
     editor.params.cursorOffset = startOffset(
         std::string_view(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd),
         *choices.place);
-  if (editor.Run("") != -1) {
+  const int16_t ended = editor.Run("");
+  // The dialogue's lines go below the shell's own output where the editor
+  // had a screen of its own.
+  con.leaveScreen();
+  if (ended != -1) {
     // Only an exit key ends a run otherwise; this front end configures none.
     closingLines(con, fileName);
     return;
@@ -126,6 +130,7 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     body();
     return 0;
   } catch (const FatalError& e) {
+    con.leaveScreen();
     beginLine(con);
     con.writeLine(e.what());
     if (!e.note.empty()) con.writeLine(e.note);
@@ -133,6 +138,7 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     keepUnsavedText(con, editor, "The edited text");
     return 1;
   } catch (const platform::EndingSignal& e) {
+    con.leaveScreen();
     keepUnsavedText(con, editor, "kavrin: ended by " + signalName(e.signal) + "; the unsaved text");
     return 128 + e.signal;
   } catch (const platform::TerminalGone&) {
@@ -142,6 +148,7 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; keep the text all the same,
     // since the rescue never writes over a file.
+    con.leaveScreen();
     beginLine(con);
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
     keepUnsavedText(con, editor, "The edited text");

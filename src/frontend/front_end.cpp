@@ -52,6 +52,8 @@ int runOnTerminal(const CommandLine& args) {
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; say so on the screen like any
     // other fatal problem rather than leave the terminal in disorder.
+    con.leaveScreen();
+    if (con.cursorCol() != 1) con.lineEnd();
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
     code = 1;
   }

@@ -11,6 +11,16 @@ namespace kavrin::platform {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+// Either cancels a sequence or string under way.
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+
+// The byte after Esc that opens a control string: OSC, DCS, APC, PM. Each
+// ends with ST (Esc \); an OSC also with BEL, as xterm answers.
+bool opensString(uint8_t c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^';
+}
 
 // How a key sequence is written.
 enum class Form : uint8_t {
@@ -225,10 +235,11 @@ void KeyDecoder::feed(std::string_view bytes) {
 
 void KeyDecoder::timeout() {
   decode(true);
+  string_ = false;
 }
 
 int KeyDecoder::timeoutMs() const {
-  if (held_.empty()) return -1;
+  if (held_.empty()) return string_ ? kSequenceTimeoutMs : -1;
   if (held_.size() <= 2 && static_cast<uint8_t>(held_[0]) == kEsc) return kEscTimeoutMs;
   return kSequenceTimeoutMs;
 }
@@ -237,7 +248,9 @@ void KeyDecoder::decode(bool atTimeout) {
   size_t pos = 0;
   while (pos < held_.size()) {
     std::string_view rest(held_.data() + pos, held_.size() - pos);
-    size_t used = paste_ ? stepPaste(rest, atTimeout) : stepKey(rest, atTimeout);
+    size_t used = paste_    ? stepPaste(rest, atTimeout)
+                  : string_ ? stepString(rest, atTimeout)
+                            : stepKey(rest, atTimeout);
     if (used == 0) break;
     pos += used;
   }
@@ -273,6 +286,21 @@ size_t KeyDecoder::stepKey(std::string_view s, bool atTimeout) {
     auto c1 = static_cast<uint8_t>(s[1]);
     if (c1 == '[') return stepCsi(s, atTimeout);
     if (c1 == 'O') return stepSs3(s, atTimeout);
+    if (opensString(c1)) {
+      // A terminal sends a control string in one piece; the two bytes alone,
+      // with nothing behind them in time, were typed: Alt-P (Shift or Caps
+      // Lock gives the capital), or Esc and the character.
+      if (s.size() == 2) {
+        if (!atTimeout) return 0;
+        if (c1 != 'P') {
+          pushChar(kEsc);
+          return 1;
+        }
+      } else {
+        string_ = true;
+        return 2;
+      }
+    }
     if (std::isalnum(c1)) {
       // Alt with a letter or digit.
       std::string name = "Alt-";
@@ -306,6 +334,10 @@ size_t KeyDecoder::stepCsi(std::string_view s, bool atTimeout) {
     if (!atTimeout) return 0;
     pushChar(kEsc);  // Esc then '[' typed quickly: both as typed
     return 1;
+  }
+  if (s[2] == 'M') {  // an X10 mouse report: ESC [ M and three raw bytes
+    if (s.size() < 6) return atTimeout ? s.size() : 0;
+    return 6;
   }
   if (s[2] == '[') {  // the Linux console's ESC [ [ A .. E
     if (s.size() < 4) return atTimeout ? s.size() : 0;
@@ -382,6 +414,27 @@ size_t KeyDecoder::stepSs3(std::string_view s, bool atTimeout) {
     if (const KeyForm* f = findForm(Form::kSs3, final); f && namedKey(f->key, mods, k)) push(k);
   }
   return i + 1;
+}
+
+size_t KeyDecoder::stepString(std::string_view s, bool atTimeout) {
+  size_t i = 0;
+  for (; i < s.size(); ++i) {
+    auto c = static_cast<uint8_t>(s[i]);
+    if (c == kBel || c == kCan || c == kSub) {
+      string_ = false;
+      return i + 1;
+    }
+    if (c != kEsc) continue;
+    if (i + 1 == s.size()) {
+      if (atTimeout) break;
+      return i;  // the dropped bytes; the Esc waits for the byte after it
+    }
+    string_ = false;
+    // ST ends the string; any other Esc cuts it short and starts a sequence.
+    if (s[i + 1] == '\\') return i + 2;
+    return i > 0 ? i : stepKey(s, atTimeout);
+  }
+  return s.size();
 }
 
 size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {

@@ -4,7 +4,9 @@
 // curses library: the library lost keys depending on TERM, while the forms
 // that xterm, tmux, screen, rxvt and the Linux console send are few and
 // fixed. CSI and SS3 sequences are cut out by their grammar, so a sequence we
-// do not know is dropped whole and never typed as loose characters.
+// do not know is dropped whole and never typed as loose characters. So are
+// what terminals send unasked: control strings (OSC, DCS, APC, PM) and mouse
+// reports.
 #pragma once
 
 #include <deque>
@@ -35,7 +37,8 @@ class KeyDecoder {
   // Decodes the bytes, appending keystrokes to the queue.
   void feed(std::string_view bytes);
   // No more bytes came in time: resolves what is held back (a lone Esc
-  // becomes the Esc key; half a sequence is dropped).
+  // becomes the Esc key; half a sequence or an unended control string is
+  // dropped).
   void timeout();
   // Milliseconds to wait for more bytes before calling timeout(), or -1
   // when nothing is held back.
@@ -53,6 +56,7 @@ class KeyDecoder {
   size_t stepPaste(std::string_view s, bool atTimeout);
   size_t stepCsi(std::string_view s, bool atTimeout);
   size_t stepSs3(std::string_view s, bool atTimeout);
+  size_t stepString(std::string_view s, bool atTimeout);
   // What stepUtf8 gives for bytes that form no character (dropped).
   static constexpr int kNotACharacter = -2;
   // Decodes a UTF-8 character at the front of s into `byte` (its CP437 byte,
@@ -66,6 +70,8 @@ class KeyDecoder {
   std::deque<Keystroke> keys_;
   bool paste_ = false;
   bool pasteAfterCr_ = false;  // the last pasted byte was CR (so a LF after it is the same break)
+  // Inside a control string: its bytes are dropped up to its end.
+  bool string_ = false;
 };
 
 }  // namespace kavrin::platform

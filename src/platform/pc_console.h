@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/pc_screen.h"
 
@@ -55,6 +56,16 @@ class PcConsole {
   virtual bool snow() const { return false; }
   // Shows the screen as it is now (a no-op for backends without a display).
   virtual void present() {}
+
+  // Gives the terminal its own screen back for the rest of the run, where the
+  // PC screen was drawn on a second (alternate) screen of the terminal; keys
+  // are still read. True when it did: from then on the PC screen is no
+  // longer shown and text goes out through writeLineText. False, changing
+  // nothing, where the PC screen is the terminal's own screen.
+  virtual bool leaveFullScreen() { return false; }
+  // After leaveFullScreen: writes text as it is (UTF-8, "\r\n" for a line
+  // end) at the terminal's cursor on its own screen.
+  virtual void writeLineText(std::string_view text) {}
 
  protected:
   PcScreen screen_;

@@ -29,6 +29,10 @@ struct RenderCaps {
   bool backColourErase = true;  // erasing paints with the current background (bce)
   bool scrollSequences = true;  // takes SU/SD (ESC[S, ESC[T) within a scroll region
   bool insertDelete = true;     // takes ICH and DCH (ESC[n@, ESC[nP)
+  // The sequences that switch to the terminal's alternate screen and back
+  // (terminfo smcup, rmcup); both empty when it has none. The renderer does
+  // not send them: the console does, at takeover and give-back.
+  std::string altScreenOn, altScreenOff;
 };
 
 // The terminal's side of the picture: a shadow of what each cell shows, and

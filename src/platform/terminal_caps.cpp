@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kavrin::platform {
 
@@ -19,6 +20,25 @@ namespace {
 
 bool flag(const char* name) {
   return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+// A string capability without its padding ("$<5>"), which only slow
+// hardware terminals needed; "" when the terminal lacks it.
+std::string sequence(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
 }
 
 }  // namespace
@@ -56,6 +76,14 @@ bool probeTerminal(const char* term, RenderCaps& caps, std::string& error) {
   caps.scrollSequences = present(indn) && present(rin);
   caps.insertDelete =
       present(tigetstr(const_cast<char*>("ich"))) && present(tigetstr(const_cast<char*>("dch")));
+  // Both or neither: entering a screen that cannot be left would lose the
+  // shell's.
+  caps.altScreenOn = sequence("smcup");
+  caps.altScreenOff = sequence("rmcup");
+  if (caps.altScreenOn.empty() || caps.altScreenOff.empty()) {
+    caps.altScreenOn.clear();
+    caps.altScreenOff.clear();
+  }
   del_curterm(cur_term);
   return true;
 }

@@ -18,11 +18,20 @@ namespace {
 
 // Sent at takeover: autowrap off (so the bottom-right cell can be written),
 // bracketed paste on, cursor shown, colours reset, screen cleared. The PC
-// screen is drawn at the top of the normal screen, not an alternate one.
+// screen is drawn at the top of the terminal's alternate screen where it has
+// one (the switch goes first), else of its own screen.
 constexpr char kTakeOver[] = "\x1b[?7l\x1b[?2004h\x1b[?25h\x1b[m\x1b[H\x1b[2J";
 // Sent at restore: colours reset, scroll region reset, autowrap on,
 // bracketed paste off, cursor shown.
 constexpr char kGiveBack[] = "\x1b[m\x1b[r\x1b[?7h\x1b[?2004l\x1b[?25h";
+// Sent when the terminal's own screen comes back for plain lines while keys
+// are still read: colours and scroll region reset (then the switch back),
+// and autowrap on, so that a long line wraps as a shell's would.
+constexpr char kPlainLinesBefore[] = "\x1b[m\x1b[r";
+constexpr char kPlainLinesAfter[] = "\x1b[?7h";
+// kGiveBack after plain lines: the same without the scroll-region reset,
+// which would send the cursor home, over the lines just written.
+constexpr char kGiveBackAfterPlainLines[] = "\x1b[m\x1b[?7h\x1b[?2004l\x1b[?25h";
 
 // Set while a console is open on the process's own terminal.
 std::atomic<bool> g_terminalInUse{false};
@@ -30,7 +39,11 @@ std::atomic<bool> g_terminalInUse{false};
 class LinkedConsole final : public TerminalConsole, public TerminalHolder {
  public:
   LinkedConsole(std::unique_ptr<ByteLink> link, RenderCaps caps, bool ownTerminal)
-      : link_(std::move(link)), renderer_(caps), ownTerminal_(ownTerminal) {
+      : link_(std::move(link)),
+        renderer_(caps),
+        ownTerminal_(ownTerminal),
+        altScreenOn_(caps.altScreenOn),
+        altScreenOff_(caps.altScreenOff) {
     screen_.setVideoMode(caps.colour == ColourDepth::kNone ? 7 : 3);
   }
   ~LinkedConsole() override;
@@ -48,6 +61,8 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
     lastInput_ = link_->now();
   }
   void setTerminalSize(int cols, int rows) override;
+  bool leaveFullScreen() override;
+  void writeLineText(std::string_view text) override;
 
   // For the signal relay: the give-back sequence alone (the link's raw mode
   // is a holder of its own), and the takeover sequence when continued; the
@@ -65,8 +80,12 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   // The terminal has gone away: marks it so and gives it back as far as
   // possible; readKeystroke then throws TerminalGone.
   void hangUp();
-  // Sends kGiveBack and the cursor placement; async-signal-safe.
+  // Sends kGiveBack and the cursor placement, or the switch back to the
+  // terminal's own screen; async-signal-safe.
   void sendGiveBack();
+  // Sends the switch to the alternate screen, if any, and kTakeOver; nothing
+  // once plain lines are written. Async-signal-safe.
+  void sendTakeOver();
   // Milliseconds left of the decoder's timeout, counted from the last input.
   int timeoutLeft() const;
 
@@ -74,7 +93,12 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   const bool ownTerminal_;
+  // terminfo's smcup and rmcup; empty without an alternate screen.
+  const std::string altScreenOn_, altScreenOff_;
   std::atomic<bool> active_{false};
+  // Set once the terminal's own screen is back for plain lines: the PC
+  // screen is no longer drawn and a continue after a stop takes no screen.
+  std::atomic<bool> plainLines_{false};
   bool gone_ = false;
   ByteLink::Clock::time_point lastInput_;
 };
@@ -96,7 +120,7 @@ bool LinkedConsole::takeOver(std::string& error) {
     return false;
   }
   active_ = true;
-  link_->sendAlways(kTakeOver, sizeof kTakeOver - 1);
+  sendTakeOver();
   holdTerminal(this);
   checkSize();
   return true;
@@ -104,7 +128,27 @@ bool LinkedConsole::takeOver(std::string& error) {
 
 void LinkedConsole::takeTerminalAgain() {
   if (active_.exchange(true)) return;
+  sendTakeOver();
+}
+
+void LinkedConsole::sendTakeOver() {
+  if (plainLines_) return;
+  if (!altScreenOn_.empty()) link_->sendAlways(altScreenOn_.data(), altScreenOn_.size());
   link_->sendAlways(kTakeOver, sizeof kTakeOver - 1);
+}
+
+bool LinkedConsole::leaveFullScreen() {
+  if (altScreenOff_.empty()) return false;
+  if (plainLines_.exchange(true)) return true;
+  if (active_ && !gone_) {
+    std::string out = kPlainLinesBefore + altScreenOff_ + kPlainLinesAfter;
+    link_->sendAlways(out.data(), out.size());
+  }
+  return true;
+}
+
+void LinkedConsole::writeLineText(std::string_view text) {
+  if (plainLines_) output(text.data(), text.size());
 }
 
 void LinkedConsole::output(const char* data, size_t size) {
@@ -132,7 +176,7 @@ void LinkedConsole::checkSize() {
 }
 
 void LinkedConsole::present() {
-  if (!active_) return;
+  if (!active_ || plainLines_) return;
   // Always compared in full (a few microseconds): cells written through
   // PcScreen::at() do not mark the screen dirty.
   std::string out;
@@ -208,7 +252,7 @@ void LinkedConsole::restore() {
 void LinkedConsole::sendGiveBack() {
   if (!active_.exchange(false)) return;
   // Built on the stack: this runs in signal handlers too.
-  char buf[96];
+  char buf[160];
   size_t n = 0;
   auto put = [&](const char* s) {
     while (*s && n < sizeof buf) buf[n++] = *s++;
@@ -222,6 +266,18 @@ void LinkedConsole::sendGiveBack() {
     } while (v > 0 && len < 11);
     while (len > 0 && n < sizeof buf) buf[n++] = digits[--len];
   };
+  if (plainLines_ || !altScreenOff_.empty()) {
+    // The terminal's own screen comes back with its cursor where it was: below
+    // the plain lines, or where the shell left it before the editor started.
+    if (plainLines_) {
+      put(kGiveBackAfterPlainLines);
+    } else {
+      put(kGiveBack);
+      put(altScreenOff_.c_str());
+    }
+    if (!gone_) link_->sendAlways(buf, n);
+    return;
+  }
   put(kGiveBack);
   // The cursor's row when the cursor stands at the start of an empty row (as
   // after a written line), else the line below it, scrolling the terminal

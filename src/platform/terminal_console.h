@@ -27,8 +27,9 @@ struct TerminalGone : std::runtime_error {
 // readKeystroke throws EndingSignal.
 class TerminalConsole : public PcConsole {
  public:
-  // Takes over the terminal on standard input and output (raw mode, autowrap
-  // off, bracketed paste on, screen cleared) and sets the screen's video mode
+  // Takes over the terminal on standard input and output (its alternate
+  // screen where terminfo gives one, raw mode, autowrap off, bracketed paste
+  // on, screen cleared) and sets the screen's video mode
   // to 3 when the terminal has colours, else 7. Gives null and a one-line
   // message in `error` when they are not a terminal or the terminal type is
   // unknown.
@@ -39,10 +40,12 @@ class TerminalConsole : public PcConsole {
   ~TerminalConsole() override;
 
   // Gives the terminal back: its modes restored (colours, scroll region,
-  // autowrap, bracketed paste, cursor, termios) and the cursor left on the
-  // line below the last line written: the line below the PC cursor's row, or
-  // that row itself when the cursor stands at the start of it and it is
-  // empty. Draws nothing (call present() first to show the last changes).
+  // autowrap, bracketed paste, cursor, termios). With an alternate screen,
+  // the terminal's own screen comes back with its cursor where it was (below
+  // the plain lines written after leaveFullScreen). Without one, the cursor is
+  // left on the line below the last line written: the line below the PC
+  // cursor's row, or that row itself when the cursor stands at the start of
+  // it and it is empty. Draws nothing (call present() first to show the last changes).
   // Safe to call more than once. The destructor presents and restores. A
   // stop or a crash signal gives the terminal back the same way.
   virtual void restore() = 0;

@@ -1,23 +1,39 @@
 #include "platform/text_console.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
 
 namespace kavrin::platform {
 
+void TextConsole::leaveScreen() {
+  if (!plainLines_ && console_.leaveFullScreen()) {
+    plainLines_ = true;
+    plainCol_ = 0;
+  }
+}
+
 void TextConsole::placeCursor(int col, int row) {
+  // Plain lines run on below the terminal's earlier output: nothing to place.
+  if (plainLines_) return;
   PcScreen& s = console_.screen();
   s.setCursor(std::clamp(col, 1, s.cols()) - 1, std::clamp(row, 1, s.rows()) - 1);
 }
 
 int TextConsole::cursorCol() const {
+  if (plainLines_) return plainCol_ + 1;
   return console_.screen().cursorCol() + 1;
 }
 
 int TextConsole::cursorRow() const {
+  // Plain lines are always written on the terminal's last line in use.
+  if (plainLines_) return console_.screen().rows();
   return console_.screen().cursorRow() + 1;
 }
 
 void TextConsole::clearToEndOfLine() {
+  if (plainLines_) return;
   PcScreen& s = console_.screen();
   const int row = s.cursorRow();
   for (int c = s.cursorCol(); c < s.cols(); ++c) s.at(c, row) = Cell{' ', attr_};
@@ -40,6 +56,13 @@ void TextConsole::writeChar(uint8_t ch) {
     console_.bell();
     return;
   }
+  if (plainLines_) {
+    std::string glyph;
+    appendUtf8(glyph, cp437ToUnicode(ch));
+    console_.writeLineText(glyph);
+    ++plainCol_;
+    return;
+  }
   PcScreen& s = console_.screen();
   s.writeCharAttr(ch, attr_);
   if (s.cursorCol() == s.cols() - 1)
@@ -49,10 +72,31 @@ void TextConsole::writeChar(uint8_t ch) {
 }
 
 void TextConsole::write(std::string_view text) {
+  if (plainLines_) {
+    // One write for the whole text; the bell still sounds where it stands.
+    std::string out;
+    for (char c : text) {
+      if (c == 7) {
+        console_.writeLineText(out);
+        out.clear();
+        console_.bell();
+        continue;
+      }
+      appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(c)));
+      ++plainCol_;
+    }
+    console_.writeLineText(out);
+    return;
+  }
   for (char c : text) writeChar(static_cast<uint8_t>(c));
 }
 
 void TextConsole::lineEnd() {
+  if (plainLines_) {
+    console_.writeLineText("\r\n");
+    plainCol_ = 0;
+    return;
+  }
   advanceRow();
 }
 

@@ -16,6 +16,11 @@ namespace kavrin::platform {
 // stored as they are (18h..1Bh are the arrow glyphs of the character set);
 // only 7 is taken as a control: it sounds the bell.
 //
+// Once the console has given the terminal its own screen back (leaveScreen),
+// the text goes there instead, as plain lines below what the terminal showed
+// before the program started: the glyphs as UTF-8, line ends as line ends,
+// nothing placed or cleared, no attributes.
+//
 // Keys are read as characters without echo: a keystroke without a character
 // code gives 0, and its scan code at the next read.
 class TextConsole {
@@ -49,6 +54,13 @@ class TextConsole {
     lineEnd();
   }
 
+  // Has the console give the terminal its own screen back, if the PC screen
+  // was drawn on a second one, and writes plain lines from then on. Does
+  // nothing after the first time or where there is no second screen.
+  void leaveScreen();
+  // True once the text goes out as plain lines.
+  bool writesPlainLines() const { return plainLines_; }
+
   // Waits for a key and gives its character (0 first for a key without one).
   uint8_t readKey();
   // True when readKey would not wait.
@@ -59,6 +71,8 @@ class TextConsole {
 
   PcConsole& console_;
   uint8_t attr_ = kNormalAttr;
+  bool plainLines_ = false;
+  int plainCol_ = 0;  // with plainLines_: characters since the last line end
   // The scan code still to be given after an extended key's 0; 0 when none.
   uint8_t pendingScan_ = 0;
   bool hasPendingScan_ = false;

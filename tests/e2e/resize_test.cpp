@@ -74,11 +74,11 @@ TEST_F(ResizeTest, TwentyFourRowsHideTheHelpLineWhileEditingAndShowTheDialogue) 
   EXPECT_TRUE(s.waitUntil([&] { return editorShown(1); }))
       << "status and 23 text rows: " << s.dump();
   s.sendKeys("X^K^D");
-  // The dialogue writes on row 25: the terminal shows rows 2 to 25.
+  // The dialogue's lines go to the terminal's own screen, from its top.
   ASSERT_TRUE(s.waitUntil([&] {
-    return s.row(24) == kSavePrompt.substr(0, kSavePrompt.size() - 1);
+    return s.row(3) == kSavePrompt.substr(0, kSavePrompt.size() - 1);
   })) << s.dump();
-  EXPECT_EQ(s.row(23), "Note: File was modified.");
+  EXPECT_EQ(s.row(2), "Note: File was modified.");
   s.sendKeys("n");
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
   EXPECT_TRUE(s.waitForText("KAVRIN: kavrin text editor, signing off.")) << s.dump();

@@ -85,11 +85,10 @@ TEST_F(TerminalSession, QuitOnAnUnmodifiedFile) {
   EXPECT_EQ(dialogueLines(),
             (std::vector<std::string>{kHyphens, "No Changes to \"notes.txt\"", kSignOff}))
       << s.dump();
-  // Written from row 25 on: three line ends scrolled the editor's screen up
-  // by three rows.
-  EXPECT_EQ(s.row(22), kHyphens) << s.dump();
-  EXPECT_EQ(s.row(21), "") << s.dump();
-  EXPECT_EQ(s.row(25), "");
+  // Written on the terminal's own screen, back from the alternate one, where
+  // its cursor stood before the editor started: at the top.
+  EXPECT_EQ(s.row(1), kHyphens) << s.dump();
+  EXPECT_EQ(s.row(4), "");
   EXPECT_EQ(s.row(s.cursorRow() - 1), kSignOff) << "cursor below the last line: " << s.dump();
   EXPECT_EQ(s.cursorCol(), 1);
   EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");

@@ -76,11 +76,13 @@ TEST(StartMessage, IsShownUntilTheFirstKey) {
 
 // A FIFO without a writer, or a terminal, would block a read forever.
 TEST(ReadBlock, ReadsRegularFilesOnly) {
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("pipe"), std::string("/dev/stdin"), std::string("/dev/zero")}) {
     SCOPED_TRACE(name);
     EditorFixture f;
-    if (name == "pipe") ASSERT_EQ(::mkfifo((f.dir() / name).c_str(), 0600), 0);
+    if (name == "pipe") {
+      ASSERT_EQ(::mkfifo((f.dir() / name).c_str(), 0600), 0);
+    }
     f.load("ab\r\n");
     std::string shown = name[0] == '/' ? name : (f.dir() / name).string();
     for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

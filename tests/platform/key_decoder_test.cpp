@@ -164,6 +164,37 @@ const KeyCase kTypedKeys[] = {
     {"end of paste outside a paste ignored", {"\x1b[201~z"}, false, "z"},
 };
 
+// What a terminal sends unasked, answers to queries or mouse reports left on
+// by another program, is dropped whole and never typed.
+const KeyCase kTerminalReports[] = {
+    {"OSC ended by BEL", {"\x1b]11;rgb:0000/0000/0000\x07x"}, false, "x"},
+    {"OSC ended by ST", {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\x"}, false, "x"},
+    {"DCS", {"\x1bP1$r0 q\x1b\\x"}, false, "x"},
+    {"APC and PM", {"\x1b_Gi=1;OK\x1b\\\x1b^private\x1b\\x"}, false, "x"},
+    {"string split across reads",
+     {"\x1b]11;rgb:00", "00/0000/00", "00\x1b", "\\", "u"},
+     false,
+     "u"},
+    {"control bytes inside a string are dropped with it", {"\x1bPab\r\x13\x1b\\y"}, false, "y"},
+    {"a long string", {"\x1b]52;c;" + std::string(300, 'A') + "\x07z"}, false, "z"},
+    {"Esc inside a string cuts it short and starts a key", {"\x1b]1;t\x1b[Ax"}, false, "<Up>x"},
+    {"CAN cancels a string", {"\x1bPabc\x18q"}, false, "q"},
+    {"an unended string is dropped at the timeout", {"\x1b]0;title"}, true, ""},
+    {"without a pause the string goes on", {"\x1b]0;title", "d"}, false, ""},
+    {"Esc P alone after the timeout is Alt-P", {"\x1bP"}, true, "<Alt-P>"},
+    {"Esc ] alone after the timeout is typed", {"\x1b]"}, true, "<Esc>]"},
+    {"X10 mouse report", {"\x1b[M !!a"}, false, "a"},
+    {"X10 report with raw high bytes",
+     {"\x1b[M\x23\xff\xfe"
+      "b"},
+     false,
+     "b"},
+    {"X10 report split across reads", {"\x1b[M", " ", "!!c"}, false, "c"},
+    {"SGR mouse press and release", {"\x1b[<0;12;5M\x1b[<0;12;5mx"}, false, "x"},
+    {"SGR mouse split across reads", {"\x1b[<35;1", "00;2", "00Mx"}, false, "x"},
+    {"urxvt mouse report", {"\x1b[32;10;20Mx"}, false, "x"},
+};
+
 // A pasted text comes out as keys that insert it literally.
 const KeyCase kPastes[] = {
     {"printable text", {"\x1b[200~Hi there\x1b[201~"}, false, "Hi there"},
@@ -200,6 +231,23 @@ TEST(KeyDecoder, TerminalKeySequences) {
 
 TEST(KeyDecoder, TypedKeysAndBrokenInput) {
   runTable(std::begin(kTypedKeys), std::end(kTypedKeys));
+}
+
+TEST(KeyDecoder, TerminalReportsAreDroppedWhole) {
+  runTable(std::begin(kTerminalReports), std::end(kTerminalReports));
+}
+
+// The terminal goes quiet inside a control string: the decoder waits only so
+// long for its end, then the keys typed after it count again.
+TEST(KeyDecoder, AnUnendedStringWaitsThenKeysCountAgain) {
+  KeyDecoder d;
+  d.feed("\x1b]0;title");
+  EXPECT_EQ(d.timeoutMs(), KeyDecoder::kSequenceTimeoutMs);
+  d.timeout();
+  EXPECT_EQ(d.timeoutMs(), -1);
+  d.feed("k");
+  ASSERT_TRUE(d.hasKey());
+  EXPECT_EQ(d.takeKey(), parseKeys("k")[0]);
 }
 
 TEST(KeyDecoder, BracketedPaste) {

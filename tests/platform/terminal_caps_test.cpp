@@ -57,6 +57,28 @@ TEST(TerminalCaps, ProbesTerminfo) {
   unsetenv("NO_COLOR");
 }
 
+TEST(TerminalCaps, AlternateScreenWhereTerminfoHasIt) {
+  struct Case {
+    const char* term;
+    std::string on, off;  // "" where the terminal has no alternate screen
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[?1049h\x1b[22;0;0t", "\x1b[?1049l\x1b[23;0;0t"},
+      {"tmux-256color", "\x1b[?1049h", "\x1b[?1049l"},
+      {"screen", "\x1b[?1049h", "\x1b[?1049l"},
+      {"linux", "", ""},
+      {"vt100", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    RenderCaps caps;
+    std::string error;
+    ASSERT_TRUE(probeTerminal(c.term, caps, error)) << error;
+    EXPECT_EQ(caps.altScreenOn, c.on);
+    EXPECT_EQ(caps.altScreenOff, c.off);
+  }
+}
+
 TEST(TerminalCaps, UnknownOrMissingTerminalTypeIsAOneLineMessage) {
   RenderCaps caps;
   std::string error;

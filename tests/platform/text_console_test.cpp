@@ -113,5 +113,41 @@ TEST_F(TextConsoleTest, ExtendedKeyReadsAsZeroThenItsScanCode) {
   EXPECT_FALSE(con.keyPressed());
 }
 
+// A console whose terminal has a second screen: once left, the text console
+// writes plain lines to it.
+class TwoScreenConsole : public MemoryConsole {
+ public:
+  bool leaveFullScreen() override {
+    ++leaves;
+    return true;
+  }
+  void writeLineText(std::string_view text) override { lines += text; }
+  void bell() override { lines += "<bell>"; }
+  int leaves = 0;
+  std::string lines;
+};
+
+TEST(TextConsolePlainLines, GoOutAsUtf8LinesAndTheScreenIsLeftAlone) {
+  TwoScreenConsole two;
+  TextConsole con(two);
+  con.placeCursor(1, 25);
+  con.write("on the PC screen");
+  con.leaveScreen();
+  con.leaveScreen();
+  EXPECT_EQ(two.leaves, 1) << "left once";
+  con.placeCursor(1, 25);
+  con.clearToEndOfLine();
+  con.writeLine("-----");
+  // A name with an escape byte shows its glyph; it cannot steer the terminal.
+  con.write("\"a\x1b[2Jb\x82\"");
+  EXPECT_EQ(con.cursorCol(), 10);
+  con.writeChar(7);
+  con.writeChar('Y');
+  con.lineEnd();
+  EXPECT_EQ(con.cursorCol(), 1);
+  EXPECT_EQ(two.lines, "-----\r\n\"a\u2190[2Jb\u00e9\"<bell>Y\r\n");
+  EXPECT_EQ(two.screen().rowText(24).substr(0, 16), "on the PC screen") << "left as it was";
+}
+
 }  // namespace
 }  // namespace kavrin::platform
