@@ -120,6 +120,17 @@ std::string keySequenceName(const KeySequence& keys) {
   return out;
 }
 
+std::string compactKeySequenceName(const KeySequence& keys) {
+  std::string out;
+  for (char c : keySequenceName(keys))
+    if (c != ' ') out += c;
+  ParsedKey back = parseKeySequence(out);
+  if (back.keys && *back.keys == keys) return out;
+  out.clear();
+  for (int i = 0; i < keys.length; ++i) out += hexByte(keys.bytes[i]);
+  return out;
+}
+
 ParsedKey parseKeySequence(std::string_view text) {
   ParsedKey result;
   KeySequence seq;

@@ -224,6 +224,10 @@ struct Workspace {
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;
   char numberText[8];
+  // True when the byte getKey gave last was pasted text, not a key.
+  bool keyPasted;
+  // Commands still to run for a pasted line break (LineDown, LineStart).
+  uint8_t pasteSteps;
   // The form of the edited file on disk, which block files follow; the
   // caller sets it before every run.
   platform::FileForm fileForm;
