@@ -308,6 +308,20 @@ TEST(BlockFiles, AMissingFileIsReportedAndTheNameAskedAgain) {
   EXPECT_EQ(f.text(), "T" + kText);
 }
 
+// A control byte typed into the name (^P then the key) is part of it: the
+// name is not cut there, and messages show the byte as its glyph without
+// ringing the bell.
+TEST(BlockFiles, AControlByteInTheNameIsKeptAndShownAsItsGlyph) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "a\ab", "T");
+  f.console.type("^KRx^P^Gy<Enter>");
+  expectMessage(f, "File " + upper((f.dir() / "x\ay").string()) + " not found. Press <ESC>");
+  f.run("<Esc>a^P^Gb<Enter>");
+  EXPECT_EQ(f.text(), "T" + kText);
+  EXPECT_EQ(f.console.bells(), 0);
+}
+
 TEST(BlockFiles, AReadErrorLeavesTheTextAsItWas) {
   EditorFixture f;
   f.load(kText);

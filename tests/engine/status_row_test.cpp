@@ -44,6 +44,17 @@ TEST_F(StatusRowTest, FullRowWithEveryField) {
   EXPECT_EQ(cursorRow(), 4);
 }
 
+// A control byte in a name shows as its glyph: a BEL rings nothing, a CR or
+// a line feed moves nothing, and the fields after the name stay in place.
+TEST_F(StatusRowTest, ControlBytesInTheNameShowAsGlyphs) {
+  w().params.modeFlags = 0;
+  setName("/tmp/be\al\r\n\b.txt");
+  updateStatus(w());
+  EXPECT_EQ(row0(53).substr(42), "BE\aL\r\n\b.TXT");
+  EXPECT_EQ(console.bells(), 0);
+  EXPECT_EQ(screenText(0, 1, 80), std::string(80, ' ')) << "nothing went to the next row";
+}
+
 TEST_F(StatusRowTest, FirstLineFirstColumnArePaddedToTheirFields) {
   w().params.modeFlags = 0;
   updateStatus(w());

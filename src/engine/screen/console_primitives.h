@@ -31,6 +31,10 @@ void placeCursor(Workspace& w, int col, int row);
 void getCursor(Workspace& w, int& col, int& row);
 // Through writeCharRoutine: writes at the cursor, advances, wraps, scrolls.
 void writeChar(Workspace& w, uint8_t c);
+// Writes the glyph of any byte at the cursor and advances as writeChar
+// does: a control byte is shown, never acted on. For names, which may hold
+// any byte but must not ring the bell or move the cursor.
+void writeGlyph(Workspace& w, uint8_t c);
 // writeChar only while screenOutput is on.
 void putChar(Workspace& w, uint8_t c);
 void printStatusText(Workspace& w, const char* text);

@@ -61,7 +61,7 @@ void writeZText(Workspace& w, const char* text) {
 }
 
 void writeZTextUpper(Workspace& w, const char* text) {
-  while (*text) writeChar(w, upper(static_cast<uint8_t>(*text++)));
+  while (*text) writeGlyph(w, upper(static_cast<uint8_t>(*text++)));
 }
 
 void numberToText(Workspace& w, uint32_t v, int width) {

@@ -108,7 +108,7 @@ void showFileName(Workspace& w) {
   int col, row;
   getCursor(w, col, row);
   for (int room = w.outRight - col + 1; *shown && room > 0; --room)
-    writeChar(w, upper(static_cast<uint8_t>(*shown++)));
+    writeGlyph(w, upper(static_cast<uint8_t>(*shown++)));
 }
 
 }  // namespace kavrin::engine
