@@ -1,6 +1,8 @@
 #include "frontend/editor_session.h"
 
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "frontend/exit_dialogue.h"
@@ -8,6 +10,7 @@
 #include "frontend/start_place.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
+#include "platform/signal_relay.h"
 #include "platform/terminal_console.h"
 
 namespace kavrin::frontend {
@@ -28,6 +31,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
+  const std::unique_ptr<CrashRescue> crash = prepareCrashRescue(editor);
   // A new file takes the platform's form silently: nothing was kept.
   if (loaded == instance::kLoaded) editor.SetStartMessage(platform::formNotice(editor.form));
   // Said before any typing rather than found out at the exit dialogue.
@@ -59,18 +63,21 @@ void beginLine(platform::TextConsole& con) {
 }
 
 std::string signalName(int sig) {
-  switch (sig) {
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGINT:
-      return "SIGINT";
-    case SIGQUIT:
-      return "SIGQUIT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "signal " + std::to_string(sig);
-  }
+  if (const char* abbrev = sigabbrev_np(sig)) return std::string("SIG") + abbrev;
+  return "signal " + std::to_string(sig);
+}
+
+// The text as the crash rescue writes it: the engine's form, straight from
+// the workspace.
+bool crashText(void* context, CrashText& text) {
+  static uint8_t line[engine::RescuePieces::kLineRoom];
+  static constexpr uint8_t kEndMark = 0x1A;
+  engine::RescuePieces pieces;
+  if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
+    return false;
+  for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
+  if (pieces.endMark) text.piece[3] = {&kEndMark, 1};
+  return true;
 }
 
 // Writes the unsaved text, if any, to a rescue file and says where it went
@@ -102,13 +109,18 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
   file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
     return editor.Save(makeBackup, &report);
   };
-  file.keepElsewhere = [&editor] {
+  file.keepElsewhere = [&editor](std::string& line) {
     const RescueFile where =
         writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
-    return rescueLine("The edited text", where);
+    line = rescueLine("The edited text", where);
+    return !where.path.empty();
   };
   file.savedForm = platform::formWords(editor.form);
   return file;
+}
+
+std::unique_ptr<CrashRescue> prepareCrashRescue(instance::EditorInstance& editor) {
+  return std::make_unique<CrashRescue>(editor.params.fileName, crashText, &editor);
 }
 
 void paintHelpLine(platform::TextConsole& con) {
@@ -134,6 +146,13 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     beginLine(con);
     con.writeLine(e.what());
     if (!e.note.empty()) con.writeLine(e.note);
+    if (platform::endingPending()) {
+      // The failure came of a wait that an ending signal cut short.
+      const int sig = platform::endingSignal();
+      platform::takeUpEnding();
+      keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
+      return 128 + sig;
+    }
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "frontend/command_line.h"
 #include "frontend/exit_dialogue.h"
+#include "frontend/rescue_file.h"
 #include "instance/editor_instance.h"
 #include "platform/text_console.h"
 
@@ -26,6 +28,12 @@ inline constexpr uint16_t kWorkspaceSize = 65504;
 // through the editor, its text kept in a rescue file when the user will not
 // overwrite a file changed on the disk.
 DialogueFile dialogueFileFor(instance::EditorInstance& editor);
+
+// Makes the unsaved text of `editor` ready for a crash signal, for the life
+// of the object: call it once the file is loaded (its full name is known).
+// A crash then writes the text, in the engine's form, to the first free
+// rescue file name, and the process ends as the signal would.
+std::unique_ptr<CrashRescue> prepareCrashRescue(instance::EditorInstance& editor);
 
 // Paints the help line and leaves the normal attribute selected.
 void paintHelpLine(platform::TextConsole& con);

@@ -23,10 +23,18 @@ uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
   w.params = instance.params;
   w.callerContext = &instance;
   rebase(w.params, w.params.textStart);
-  uint16_t result = engine::runEntry(w, entry);
-  rebase(w.params, static_cast<uint16_t>(-w.params.textStart));
-  instance.params = w.params;
-  return result;
+  // However the entry ends, also when an ending signal or a lost terminal
+  // unwinds through here, the record goes back to the caller as offsets: the
+  // caller's copy is always the current one.
+  struct CarryBack {
+    engine::Workspace& w;
+    EditorInstance& instance;
+    ~CarryBack() {
+      rebase(w.params, static_cast<uint16_t>(-w.params.textStart));
+      instance.params = w.params;
+    }
+  } carryBack{w, instance};
+  return engine::runEntry(w, entry);
 }
 
 }  // namespace kavrin::instance

@@ -10,7 +10,7 @@ namespace kavrin::instance {
 class EditorInstance;
 
 // Carries the caller's record into the workspace, rebased, runs the entry and
-// carries it back.
+// carries it back, also when the entry is left by an exception.
 uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry);
 
 }  // namespace kavrin::instance

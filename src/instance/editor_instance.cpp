@@ -121,20 +121,27 @@ bool EditorInstance::IsModified() const {
 
 std::optional<std::string> EditorInstance::UnsavedText() {
   if (!blocks_) return std::nullopt;
-  const engine::Workspace& w = workspace();
-  // The gate turns the workspace's copy of the record back into offsets only
-  // when the entry returns; left by an exception, the copy still holds
-  // workspace positions and is newer than `params`.
-  const bool leftByException = w.params.spaceEnd != params.spaceEnd;
-  const EngineParams& now = leftByException ? w.params : params;
-  if (!(now.modified & 1)) return std::nullopt;
-  const uint16_t textEnd =
-      leftByException ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
-  std::string held = engine::rescueText(w, textEnd);
+  if (!(params.modified & 1)) return std::nullopt;
+  // The call gate carries the record back however an entry ends.
+  const auto textEnd = static_cast<uint16_t>(params.textEnd + params.textStart);
+  std::string held = engine::rescueText(workspace(), textEnd);
   // In the engine's form the text ends in its end-of-file byte; the file's
   // own form decides whether one is written.
   if (!held.empty()) held.pop_back();
   return diskBytes(held, form);
+}
+
+bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line) {
+  if (!blocks_) return false;
+  const engine::Workspace& w = workspace();
+  // In the middle of a run, as after one left by an exception, the
+  // workspace's copy of the record is the live one.
+  const bool inRun = w.params.spaceEnd != params.spaceEnd;
+  if (!((inRun ? w.params : params).modified & 1)) return false;
+  const uint16_t textEnd =
+      inRun ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
+  pieces = engine::rescuePieces(w, textEnd, line);
+  return true;
 }
 
 std::string_view EditorInstance::defaultExtension() const {

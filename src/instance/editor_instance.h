@@ -11,6 +11,7 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "engine/text/rescue.h"
 #include "platform/file_form.h"
 #include "platform/file_identity.h"
 #include "platform/file_replace.h"
@@ -117,9 +118,15 @@ class EditorInstance {
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right
   // after a run was left by an exception from any depth (a signal, a lost
-  // terminal), when the call gate has not carried the record back. Changes
-  // nothing.
+  // terminal). Changes nothing.
   std::optional<std::string> UnsavedText();
+  // The unsaved text as it lies in memory at this moment, also in the middle
+  // of a run, found without allocating: for a rescue from a crash signal
+  // handler. In the engine's form (CR LF lines, the PC character set, the
+  // end-of-file byte), not the file's; the line being edited is laid out in
+  // `line` (engine::RescuePieces::kLineRoom bytes). False when the text has
+  // no unsaved changes. Reads memory only.
+  bool UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line);
 
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.
@@ -139,14 +146,6 @@ class EditorInstance {
   // The file as Load found it or Save left it; nothing for a new file.
   std::optional<platform::FileIdentity> onDisk_;
 };
-
-// The full name: the current directory, "/" and the name as typed (a name
-// starting with "/" is taken as it is); `defaultExt` is added when the base
-// name has no dot. Case is kept.
-std::string NormaliseName(std::string_view name, std::string_view defaultExt);
-// The name with its extension replaced by BAK, or ".BAK" appended when the
-// base name has none (a dot that begins the base name starts no extension).
-std::string BackupName(std::string_view name);
 
 // The bytes Save writes for the text `held` in form `form`: translated
 // back, with the end-of-file byte when the form has one.

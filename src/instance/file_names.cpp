@@ -1,9 +1,6 @@
+#include "instance/file_names.h"
+
 #include "platform/file_names.h"
-
-#include <string>
-#include <string_view>
-
-#include "instance/editor_instance.h"
 
 namespace kavrin::instance {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "instance/editor_instance.h"
+#include "instance/file_names.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 

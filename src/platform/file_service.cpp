@@ -12,23 +12,37 @@
 
 namespace kavrin::platform {
 
+namespace {
+
+// While an ending signal waits to be taken up, the calls that may wait fail
+// at once as interrupted: a signal that came during a partial write (which
+// returns the bytes written, not EINTR) then stops the caller's next write,
+// whatever loop it is in.
+bool refusedForEnding() {
+  if (!endingPending()) return false;
+  errno = EINTR;
+  return true;
+}
+
+}  // namespace
+
 int PosixFileService::open(const std::string& path, int flags, mode_t mode) {
   int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  do fd = refusedForEnding() ? -1 : ::open(path.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && retryAfterInterrupt());
   return fd;
 }
 
 ssize_t PosixFileService::read(int fd, void* buf, size_t count) {
   ssize_t n;
-  do n = ::read(fd, buf, count);
+  do n = refusedForEnding() ? -1 : ::read(fd, buf, count);
   while (n < 0 && retryAfterInterrupt());
   return n;
 }
 
 ssize_t PosixFileService::write(int fd, const void* buf, size_t count) {
   ssize_t n;
-  do n = ::write(fd, buf, count);
+  do n = refusedForEnding() ? -1 : ::write(fd, buf, count);
   while (n < 0 && retryAfterInterrupt());
   return n;
 }
@@ -89,7 +103,7 @@ std::optional<std::string> PosixFileService::currentDirectory() {
 int PosixFileService::ftruncate(int fd, off_t length) {
   int r;
   do r = ::ftruncate(fd, length);
-  while (r < 0 && errno == EINTR);
+  while (r < 0 && retryAfterInterrupt());
   return r;
 }
 int PosixFileService::fcntl(int fd, int cmd, int arg) {

@@ -1,15 +1,22 @@
 // Signals and a lost terminal on the real program: the unsaved text kept in a
 // rescue file, the terminal given back, the exit code; and a job-control stop
 // that gives the terminal back and takes it over again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/pty_session.h"
 #include "support/screen_texts.h"
@@ -75,8 +82,91 @@ TEST_P(EndingSignals, WithoutChangesTheProgramJustEnds) {
   EXPECT_TRUE(cooked(s.terminalModes()));
 }
 
-INSTANTIATE_TEST_SUITE_P(, EndingSignals, ::testing::Values(SIGHUP, SIGTERM, SIGQUIT, SIGINT),
+INSTANTIATE_TEST_SUITE_P(, EndingSignals,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A crash signal sent from outside: the text is written from inside the
+// handler, as it lies in memory (the engine's form, the line being edited
+// included), and the program then ends by the signal itself.
+class CrashSignals : public SignalTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    // The default action of these signals would leave a core file.
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+};
+
+TEST_P(CrashSignals, TheTextIsRescuedAndTheSignalEndsTheProgram) {
+  const int sig = GetParam();
+  PtySession& s = start();
+  typeAndSee("abc");
+  kill(s.pid(), sig);
+  EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+  EXPECT_TRUE(s.waitForText("kavrin: ended by SIG" + std::string(sigabbrev_np(sig)) +
+                            "; the unsaved text is in " + (dir / "notes.txt.save")))
+      << s.dump();
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+TEST_P(CrashSignals, WithoutChangesNothingIsWritten) {
+  const int sig = GetParam();
+  PtySession& s = start();
+  kill(s.pid(), sig);
+  EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
+  EXPECT_FALSE(dir.exists("notes.txt.save"));
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CrashSignals,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Wherever the editor waits for the user, an ending signal ends it with the
+// text kept.
+struct WaitCase {
+  const char* name;
+  const char* keys;                          // typed after "x" at the start of the text
+  std::function<bool(PtySession&)> waiting;  // the screen shows the wait
+  int signal;
+  const char* kept;
+};
+
+class Waits : public SignalTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(Waits, AnEndingSignalEndsTheWaitWithTheTextKept) {
+  const WaitCase& c = GetParam();
+  PtySession& s = start();
+  typeAndSee("x");
+  s.sendKeys(c.keys);
+  ASSERT_TRUE(s.waitUntil([&] { return c.waiting(s); })) << s.dump();
+  kill(s.pid(), c.signal);
+  EXPECT_EQ(s.waitForExit(), 128 + c.signal) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), c.kept);
+  EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+bool rowHas(PtySession& s, int row, std::string_view text) {
+  return s.row(row).find(text) != std::string::npos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Waits,
+    ::testing::Values(
+        WaitCase{"FindPrompt", "^QF", [](PtySession& s) { return rowHas(s, 1, "Find"); }, SIGINT,
+                 "xone\r\n\x1A"},
+        WaitCase{"SaveQuestion", "<Enter>^K^D",
+                 [](PtySession& s) { return s.flowText().find("Y/N -> ") != std::string::npos; },
+                 SIGHUP, "x\r\none\r\n\x1A"},
+        WaitCase{"BackupQuestion", "^K^Dy",
+                 [](PtySession& s) { return s.flowText().find(".BAK") != std::string::npos; },
+                 SIGTERM, "xone\r\n\x1A"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
   dir.write("notes.txt.save", "an older rescue");
@@ -162,6 +252,96 @@ TEST_F(SignalTest, DuringTheExitDialogueTheTextIsKeptAsTheSaveWouldWriteIt) {
   // Below the question it interrupted, not over it.
   EXPECT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
   EXPECT_TRUE(s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in ")) << s.dump();
+}
+
+// A limit on the size of the files the program writes, set below the text's
+// size while it edits: the save fails as any failed write does (not killed
+// by SIGXFSZ) and leaves no temporary file; the rescue gets past a soft
+// limit, and with a hard one writes nothing partial.
+struct SizeLimitCase {
+  const char* name;
+  rlim_t hard;
+  bool rescued;
+};
+
+class FileSizeLimit : public SignalTest, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(FileSizeLimit, FailsTheSaveAndLeavesNoPartialFile) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + " of the text\r\n";
+  dir.write("long.txt", text);
+  session.emplace(PtyOptions{.program = KAVRIN_BINARY, .args = {"long.txt"}, .cwd = dir.path()});
+  PtySession& s = *session;
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  s.sendKeys("x");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(2) == "xline 0 of the text"; })) << s.dump();
+  const rlimit limit{1024, GetParam().hard};
+  ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  s.sendKeys("^K^D");
+  ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+  s.sendKeys("yn");
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+  EXPECT_TRUE(s.waitForText("Error saving file.")) << s.dump();
+  EXPECT_EQ(dir.read("long.txt"), text);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  if (GetParam().rescued) {
+    EXPECT_EQ(left, (std::vector<std::string>{"long.txt", "long.txt.save"}));
+    EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+  } else {
+    EXPECT_EQ(left, (std::vector<std::string>{"long.txt"}));
+    EXPECT_TRUE(s.waitForText("The edited text could not be written to any file")) << s.dump();
+  }
+  EXPECT_TRUE(cooked(s.terminalModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileSizeLimit,
+                         ::testing::Values(SizeLimitCase{"Soft", RLIM_INFINITY, true},
+                                           SizeLimitCase{"Hard", 1024, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another process put a FIFO in the file's place, and its reader reads
+// nothing: the save waits in write(2) until a signal ends it, text kept.
+TEST_F(SignalTest, ASaveWaitingOnAFullPipeEndsByASignal) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of the text\r\n";
+  dir.write("long.txt", text);
+  session.emplace(PtyOptions{.program = KAVRIN_BINARY, .args = {"long.txt"}, .cwd = dir.path()});
+  PtySession& s = *session;
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
+  s.sendKeys("x");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(2) == "xline 0 of the text"; })) << s.dump();
+  std::filesystem::remove(dir / "long.txt");
+  ASSERT_EQ(mkfifo((dir / "long.txt").c_str(), 0600), 0);
+  const int reader = open((dir / "long.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  s.sendKeys("^K^D");
+  ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+  s.sendKeys("y");
+  ASSERT_TRUE(s.waitForText("overwrite it")) << s.dump();
+  s.sendKeys("y");
+  ASSERT_TRUE(s.waitForText(".BAK")) << s.dump();
+  s.sendKeys("n");
+  // It fills the pipe, then waits for the reader.
+  bool blocked = false;
+  const auto giveUp = std::chrono::steady_clock::now() + kScreenTimeout;
+  while (!blocked && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::optional<long> call = sleepingIn(s.pid());
+    blocked = call && *call == SYS_write;
+  }
+  ASSERT_TRUE(blocked) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+  EXPECT_TRUE(
+      s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in " + (dir / "long.txt.save")))
+      << s.dump();
+  EXPECT_TRUE(cooked(s.terminalModes()));
+  close(reader);
 }
 
 TEST_F(SignalTest, AStopGivesTheTerminalBackAndContinuingRepaints) {

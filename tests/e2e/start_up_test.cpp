@@ -2,6 +2,7 @@
 // with its self-rename, and the refusal to run without a terminal. These run
 // the real binary with plain pipes or on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -119,6 +120,7 @@ TEST_P(UnusableTerminal, OneLineThatFitsAndTheFileUntouched) {
   EXPECT_NE(s.row(1).find(c.says), std::string::npos) << s.dump();
   EXPECT_EQ(s.row(2), "") << "one line of at most 80 columns: " << s.dump();
   EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "the terminal was not touched";
+  EXPECT_EQ(s.output().find('\a'), std::string::npos) << "nothing rang";
   EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
   EXPECT_FALSE(dir.exists("notes.txt.save"));
 }
@@ -127,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     , UnusableTerminal,
     ::testing::Values(BadTermCase{"Unknown", "no-such-terminal-type", "unknown terminal type"},
                       BadTermCase{"Unset", "", "TERM is not set"},
+                      // Its control bytes show as glyphs; none reaches the terminal.
+                      BadTermCase{"ControlBytesInTheName", "bad\aterm\x1b[2J",
+                                  "unknown terminal type \"bad\u2022term\u2190[2J\""},
                       BadTermCase{"CannotPlaceTheCursor", "dumb", "cannot place the cursor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -173,6 +178,19 @@ TEST(NameCheck, RenamedOnATerminalWaitsForAKeyThenGoesOn) {
   s.sendKeys("<Up>");
   EXPECT_EQ(s.waitForExit(), 1);
   EXPECT_EQ(s.row(4), "Hit any key to continue..." + kUsage) << s.dump();
+  EXPECT_TRUE(dir.exists("kavrin"));
+  const termios modes = s.terminalModes();
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+}
+
+TEST(NameCheck, AnEndingSignalEndsTheKeyWait) {
+  TempDir dir;
+  const std::string program = copyProgram(dir, "editor");
+  PtySession s({.program = program, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Hit any key to continue...")) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
   EXPECT_TRUE(dir.exists("kavrin"));
   const termios modes = s.terminalModes();
   EXPECT_TRUE(modes.c_lflag & ICANON);

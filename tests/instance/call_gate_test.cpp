@@ -3,6 +3,7 @@
 
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
+#include "support/memory_console.h"
 
 namespace kavrin::instance {
 namespace {
@@ -29,6 +30,20 @@ TEST(CallEngine, RebasesPositionsInAndOut) {
   EXPECT_EQ(p.blockEnd, 8);
   EXPECT_EQ(p.textEnd, textEnd);
   EXPECT_EQ(p.spaceEnd, 64380);
+}
+
+TEST(CallEngine, CarriesTheRecordBackWhenTheRunIsLeftByAnException) {
+  EditorFixture fx;
+  fx.load(crlf("one\ntwo\n"));
+  EngineParams& p = fx.params();
+  p.blockBegin = 4;
+  const uint16_t textEnd = p.textEnd;
+  // The keys run out inside the run, as a signal or a hang-up would cut it.
+  EXPECT_THROW(fx.run("X<Down>", false), platform::KeyScriptExhausted);
+  EXPECT_EQ(p.spaceEnd, 64380);
+  EXPECT_EQ(p.blockBegin, 4 + 1) << "moved by the stored X, as an offset";
+  EXPECT_EQ(p.textEnd, textEnd + 1 + 1) << "the run's line break and the X, as an offset";
+  EXPECT_TRUE(fx.ed.IsModified());
 }
 
 TEST(Reset, PutsBlockAtTheTextStartAndClearsModified) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "instance/editor_instance.h"
+#include "instance/file_names.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::instance {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/base/ascii.h"
 #include "engine/base/installation_area.h"
 #include "engine/commands/block_files.h"
 #include "engine/commands/block_marks.h"
@@ -36,7 +37,7 @@ constexpr KeySequence key(uint8_t byte) {
 constexpr KeySequence ext(uint8_t scanCode) {
   return {2, {0, scanCode}};
 }
-constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kDEL = 0x7F;
+constexpr uint8_t kDEL = 0x7F;
 
 // One command: its number, name, routine and default keys in the primary
 // and the secondary table.
@@ -52,7 +53,7 @@ struct CommandRow {
 // the index of its entry, and the installation area's handler identity n
 // selects the routine of row n.
 constexpr CommandRow kRows[] = {
-    {kNewLine, "NewLine", NewLine, key(kEnter), ctrl('M')},
+    {kNewLine, "NewLine", NewLine, key(kCR), ctrl('M')},
     {kCharLeft, "CharLeft", CharLeft, ext(scan::kLeft), ctrl('S')},
     {kCharRight, "CharRight", CharRight, ext(scan::kRight), ctrl('D')},
     {kWordLeft, "WordLeft", WordLeft, ext(scan::kCtrlLeft), ctrl('A')},
@@ -125,6 +126,12 @@ consteval bool rowsInCommandOrder() {
 }
 static_assert(rowsInCommandOrder(), "row n of the command table must be command n");
 
+// The rows of the commands that do nothing (told by name: comparing the
+// routines is no constant expression in every build).
+constexpr bool unassigned(const CommandRow& row) {
+  return std::string_view(row.name) == "Unassigned";
+}
+
 // The unassigned commands share one routine, stored as the identity of the
 // first of them.
 constexpr uint16_t kNothingIdentity = kUnassigned17;
@@ -135,10 +142,7 @@ consteval AreaBytes defaultArea() {
   for (int n = 0; n < kCommandCount; ++n) {
     t.primary[n] = kRows[n].primary;
     t.secondary[n] = kRows[n].secondary;
-    // By the row's name: g++ with the sanitizers cannot compare function
-    // addresses at compile time.
-    const bool unassigned = std::string_view(kRows[n].name) == "Unassigned";
-    handlers[n] = unassigned ? kNothingIdentity : static_cast<uint16_t>(n);
+    handlers[n] = unassigned(kRows[n]) ? kNothingIdentity : static_cast<uint16_t>(n);
   }
   // Word delimiters: < > , [ ] . * + - / $ : = ( ) { } ^ # \ ' ; then TAB,
   // blank and NUL; the blank also begins the blank-only set.
@@ -174,7 +178,7 @@ const char* commandName(int command) {
 }
 
 bool isUnassigned(int command) {
-  return kRows[command].routine == DoNothing;
+  return unassigned(kRows[command]);
 }
 
 KeySequence defaultPrimaryKey(int command) {

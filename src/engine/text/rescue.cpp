@@ -6,35 +6,60 @@
 
 namespace kavrin::engine {
 
-std::string rescueText(const Workspace& w, TextPos textEnd) {
+RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&w);
   // The last position that belongs to the workspace.
   const int last = std::max<int>(w.params.workspaceSize, kTextAreaStart) - 1;
   const int start = std::clamp<int>(w.textStart(), kTextAreaStart, last);
   const int end = std::clamp<int>(textEnd, start, last);
-  auto append = [&](std::string& out, int from, int to) {  // [from, to)
-    if (to > from) out.append(reinterpret_cast<const char*>(bytes + from), to - from);
+  auto range = [&](int from, int to) {  // [from, to)
+    return RescuePieces::Piece{bytes + from, to > from ? static_cast<size_t>(to - from) : 0};
   };
 
-  std::string out;
+  RescuePieces out;
   const bool lineEdited =
       (w.lineFlags & lineflag::kLoaded) && !(w.lineFlags & lineflag::kTruncated);
   if (lineEdited) {
     const int lineStart = std::clamp<int>(w.lineStart, start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
-    append(out, start, lineStart);
-    uint8_t line[kLineBufferSize + 1];
-    const int n = storedForm(w, lastNonBlank(w) + 1, line);
-    out.append(reinterpret_cast<const char*>(line), static_cast<size_t>(n));
-    append(out, lineEnd, end + 1);
+    out.piece[0] = range(start, lineStart);
+    out.piece[1] = {line, static_cast<size_t>(storedForm(w, lastNonBlank(w) + 1, line))};
+    out.piece[2] = range(lineEnd, end + 1);
   } else {
-    append(out, start, end + 1);
+    out.piece[0] = range(start, end + 1);
   }
   if (bytes[end] == kEndOfFile) return out;  // after the run: stored and marked
-  // During the run the text ends in the line break the run start appended;
-  // a save leaves it out.
-  if (out.ends_with("\r\n")) out.resize(out.size() - 2);
-  out.push_back(static_cast<char>(kEndOfFile));
+  // During the run the text ends in the line break the run start appended
+  // (its CR may end one piece and its LF start the next); a save leaves it
+  // out and writes the end-of-file byte instead.
+  auto fromEnd = [&](int k) -> const uint8_t* {  // the k-th byte from the end, 1-based
+    for (int i = 2; i >= 0; --i) {
+      const RescuePieces::Piece& p = out.piece[i];
+      if (static_cast<size_t>(k) <= p.size) return p.data + p.size - k;
+      k -= static_cast<int>(p.size);
+    }
+    return nullptr;
+  };
+  const uint8_t* lf = fromEnd(1);
+  const uint8_t* cr = fromEnd(2);
+  if (lf && cr && *lf == kLF && *cr == kCR) {
+    for (int drop = 2, i = 2; drop > 0 && i >= 0; --i) {
+      const size_t cut = std::min<size_t>(out.piece[i].size, static_cast<size_t>(drop));
+      out.piece[i].size -= cut;
+      drop -= static_cast<int>(cut);
+    }
+  }
+  out.endMark = true;
+  return out;
+}
+
+std::string rescueText(const Workspace& w, TextPos textEnd) {
+  uint8_t line[RescuePieces::kLineRoom];
+  const RescuePieces pieces = rescuePieces(w, textEnd, line);
+  std::string out;
+  for (const RescuePieces::Piece& p : pieces.piece)
+    out.append(reinterpret_cast<const char*>(p.data), p.size);
+  if (pieces.endMark) out.push_back(static_cast<char>(kEndOfFile));
   return out;
 }
 

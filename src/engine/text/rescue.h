@@ -1,12 +1,35 @@
 // The text as it stands at any moment of a run, for keeping it when the run
-// cannot end normally (a signal, a lost terminal, a failed save).
+// cannot end normally (a signal, a lost terminal, a failed save, a crash).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/base/workspace.h"
 
 namespace kavrin::engine {
+
+// The bytes rescueText gives, in pieces that lie in the workspace and in a
+// line buffer of the caller's, so that nothing is allocated: a handler of a
+// crash signal can write them. In order: the text before the line being
+// edited, that line's stored form, the text after it, then the end-of-file
+// byte when `endMark` is set.
+struct RescuePieces {
+  struct Piece {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+  };
+  // Room for the stored form of the line being edited.
+  static constexpr size_t kLineRoom = kLineBufferSize + 1;
+  Piece piece[3];
+  bool endMark = false;
+};
+
+// The pieces of the text; the line being edited is laid out in `line`
+// (RescuePieces::kLineRoom bytes). Reads the workspace only and clamps
+// every position to it, as rescueText does.
+RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line);
 
 // The bytes a save would write if the run were left now: the text with the
 // current line as the LineBuffer holds it (stored as storeLine would store
