@@ -14,7 +14,6 @@ using instance::kProgramName;
 // The full path of the running program file, or "" when it cannot be had.
 std::string ownProgramPath();
 
-
 // The path the program file takes when renamed: its own directory, the
 // program name.
 std::string renamedPath(std::string_view path);

@@ -202,8 +202,8 @@ class Reader {
           if (keys[i].length == 0) continue;
           if (isPrefixOf(keys[i], keys[j]) || isPrefixOf(keys[j], keys[i])) {
             say(Finding::kWarning, lineOf_[j],
-                shown(keys[j]) + " of " + engine::commandName(j) + " is never reached: " +
-                    shown(keys[i]) + " of " + engine::commandName(i) +
+                shown(keys[j]) + " of " + engine::commandName(j) +
+                    " is never reached: " + shown(keys[i]) + " of " + engine::commandName(i) +
                     " comes first in the " + kTableNames[ti] + " table");
             break;
           }
@@ -263,8 +263,8 @@ std::string writeKeyFile(const KeyTables& t) {
     auto key = [](const KeySequence& k) {
       return k.length == 0 ? std::string("-") : platform::compactKeySequenceName(k);
     };
-    std::string line = padded(engine::commandName(c), 18) + padded(key(t.primary[c]), 12) +
-                       key(t.secondary[c]);
+    std::string line =
+        padded(engine::commandName(c), 18) + padded(key(t.primary[c]), 12) + key(t.secondary[c]);
     out += line + "\n";
   }
   out +=

@@ -83,7 +83,8 @@ bool report(const std::string& keyFile, const KeyFile& k, bool force) {
   for (const Finding& f : k.findings) std::cerr << findingLine(keyFile, f) << "\n";
   if (k.hasErrors()) return false;
   if (k.hasWarnings() && !force) {
-    std::cerr << kTool << ": " << keyFile << ": warnings: nothing written (--force writes anyway)\n";
+    std::cerr << kTool << ": " << keyFile
+              << ": warnings: nothing written (--force writes anyway)\n";
     return false;
   }
   return true;
@@ -109,8 +110,8 @@ std::vector<std::string> changes(const engine::KeyTables& from, const engine::Ke
     const engine::KeySequence* b[] = {&to.primary[c], &to.secondary[c]};
     for (int t = 0; t < 2; ++t)
       if (!(*a[t] == *b[t]))
-        out.push_back(std::string(engine::commandName(c)) + " (" + tableName[t] + "): " +
-                      name(*a[t]) + " -> " + name(*b[t]));
+        out.push_back(std::string(engine::commandName(c)) + " (" + tableName[t] +
+                      "): " + name(*a[t]) + " -> " + name(*b[t]));
   }
   auto delimiters = [](const engine::KeyTables& t) {
     std::string s;

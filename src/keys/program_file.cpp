@@ -74,7 +74,8 @@ std::string writeProgramFile(const std::string& path, const std::vector<uint8_t>
   const std::string dir = platform::directoryOf(path);
   std::string temp;
   platform::UniqueFd fd(platform::createTemporary(dir, 0600, temp));
-  if (!fd.valid()) return std::string("cannot create a file in ") + dir + ": " + std::strerror(errno);
+  if (!fd.valid())
+    return std::string("cannot create a file in ") + dir + ": " + std::strerror(errno);
   auto fail = [&](const char* what) {
     std::string why = std::string(what) + ": " + std::strerror(errno);
     unlink(temp.c_str());

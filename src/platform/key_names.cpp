@@ -197,6 +197,8 @@ ParsedKey parseKeySequence(std::string_view text) {
       i += best;
       continue;
     }
+    if (seq.length == 0 && text.size() > 1 && text[1] != '^' && text[1] != '<')
+      return fail("\"" + std::string(text) + "\" is no key kavrin knows");
     if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
       return fail("\"" + std::string(text) + "\" holds a byte that is no key; write it as <xHH>");
     if (seq.length > 0 && isLetter(c) && seq.bytes[seq.length - 1] != 0) {

@@ -46,6 +46,13 @@ inline constexpr uint16_t kResume = 0x20;
 inline constexpr uint16_t kFirstErrorAtStart = 0x40;
 }  // namespace mode
 
+// lineMarkFlags bits: which block marks lie in the current line (and are
+// held as LineBuffer columns in lineBlockBegin and lineBlockEnd).
+namespace linemark {
+inline constexpr uint8_t kBeginInLine = 0x01;
+inline constexpr uint8_t kEndInLine = 0x02;
+}  // namespace linemark
+
 // lineFlags bits.
 namespace lineflag {
 inline constexpr uint8_t kHoldMessage = 0x01;
@@ -132,11 +139,15 @@ struct PromptString {
   uint8_t length;
   uint8_t chars[Capacity + 1];
 };
-// Prompt records are handled through a view of this shape.
-struct PromptRecord {
-  uint8_t capacity;
-  uint8_t length;
-  uint8_t chars[1];  // capacity + 1 bytes in truth
+// A stored answer of any capacity, as the prompt edits it: references into
+// one PromptString.
+struct PromptView {
+  template <int Capacity>
+  PromptView(PromptString<Capacity>& s)  // implicit: any PromptString is one
+      : capacity(s.capacity), length(s.length), chars(s.chars) {}
+  uint8_t& capacity;
+  uint8_t& length;
+  uint8_t* chars;  // capacity + 1 bytes
 };
 
 using PollKeyFn = bool (*)(Workspace&);
@@ -164,17 +175,17 @@ struct Workspace {
   uint8_t lineMarkFlags;
   WinRow cursorRow;
   WinCol cursorCol;
-  uint8_t drawingLineBuffer;
+  bool drawingLineBuffer;  // write-only: kept in its place, nothing reads it
   uint8_t searchFlags;
-  uint8_t lineStepMove;
+  bool lineStepMove;
   uint8_t echoWidth;
-  uint8_t statusValid;
+  bool statusValid;
   uint8_t shownColumn;
   uint8_t lineFlags;
   uint8_t lineTextLen;
   uint8_t redrawFrom;
-  uint8_t screenOutput;
-  uint8_t redrawCursorRow;
+  bool screenOutput;
+  bool redrawCursorRow;
   LineMark lineBlockBegin;
   LineMark lineBlockEnd;
   TextPos lineStart;
@@ -192,10 +203,10 @@ struct Workspace {
   TextPos blockInsertPos;
   uint16_t blockLenNeg;
   const uint8_t* delimiterSet;
-  TextPos readGapEnd;
-  uint8_t wordPastEnd;
-  uint16_t roomMoveCount;
-  uint8_t promptFresh;
+  TextPos readGapEnd;  // unused: kept in its place in the record
+  bool wordPastEnd;
+  uint16_t roomMoveCount;  // unused: resizeText needs no scratch count
+  bool promptFresh;
   uint16_t savedOutWindow[2];  // (left, top) and (right, bottom), low byte first
   uint8_t lineBuffer[kLineBufferSize];
   uint8_t lineBufferGuard[2];  // always CR LF
@@ -204,7 +215,7 @@ struct Workspace {
   char pathBuffer[64];
   TextPos placeMarkers[4];
   uint8_t rowCells[160];  // 80 cells of character, attribute
-  uint16_t screenBase;
+  uint16_t screenBase;    // write-only: the console has no screen memory to address
   uint16_t windowOrigin;
   uint8_t rowStride;
   uint8_t retraceWait;
@@ -252,6 +263,8 @@ struct Workspace {
 };
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
+// The two-state bytes of the record are bools: one byte each, as before.
+static_assert(sizeof(bool) == 1);
 static_assert(sizeof(Workspace) <= kTextAreaStart,
               "the state record must fit before the text area");
 

@@ -30,7 +30,7 @@ void openMessageLine(Workspace& w) {
 }
 
 void clearMessageLine(Workspace& w) {
-  w.statusValid = 0;
+  w.statusValid = false;
   placeCursor(w, 0, 0);
   selectAttr(w, kNormal);
   blankRow(w);
