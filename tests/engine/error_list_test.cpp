@@ -208,11 +208,17 @@ TEST_P(ErrorSteppingCases, CursorAndMessageAfterEachStep) {
   ASSERT_EQ(seen.size(), c.steps.size());
   for (size_t i = 0; i < seen.size(); ++i) {
     const Step& step = c.steps[i];
-    if (step.cursor >= 0) EXPECT_EQ(seen[i].cursor, step.cursor) << "after " << step.keys;
-    if (step.message) EXPECT_EQ(seen[i].message, step.message) << "after " << step.keys;
+    if (step.cursor >= 0) {
+      EXPECT_EQ(seen[i].cursor, step.cursor) << "after " << step.keys;
+    }
+    if (step.message) {
+      EXPECT_EQ(seen[i].message, step.message) << "after " << step.keys;
+    }
   }
   // Leaving keeps the cursor where the last step left it.
-  if (c.steps.back().cursor >= 0) EXPECT_EQ(f.params().cursorOffset, c.steps.back().cursor);
+  if (c.steps.back().cursor >= 0) {
+    EXPECT_EQ(f.params().cursorOffset, c.steps.back().cursor);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, ErrorSteppingCases, ::testing::ValuesIn(kSteppingCases),
