@@ -150,15 +150,15 @@ void InvariantChecker::checkLineBuffer(Workspace& w) {
       fail(std::string(name) + " is not flagged in the line but holds a LineBuffer position");
     }
   };
-  mark(w.lineBlockBegin, 1, "lineBlockBegin");
-  mark(w.lineBlockEnd, 2, "lineBlockEnd");
+  mark(w.lineBlockBegin, engine::linemark::kBeginInLine, "lineBlockBegin");
+  mark(w.lineBlockEnd, engine::linemark::kEndInLine, "lineBlockEnd");
 }
 
 bool InvariantChecker::idle(Workspace& w) const {
-  return w.screenOutput != 0 && w.statusValid == 0xFF && w.echoWidth == 0 &&
-         w.redrawFrom > w.winRows && (w.lineFlags & engine::lineflag::kLoaded) &&
-         w.shownLineStart == w.lineStart && w.pendingScanCode == 0xFF &&
-         (!w.params.pendingKeys || w.params.pendingKeys[0] == 0) && w.winRows >= 2;
+  return w.screenOutput && w.statusValid && w.echoWidth == 0 && w.redrawFrom > w.winRows &&
+         (w.lineFlags & engine::lineflag::kLoaded) && w.shownLineStart == w.lineStart &&
+         w.pendingScanCode == 0xFF && (!w.params.pendingKeys || w.params.pendingKeys[0] == 0) &&
+         w.winRows >= 2;
 }
 
 void InvariantChecker::checkView(Workspace& w) {
@@ -192,7 +192,7 @@ void InvariantChecker::checkScreen(Workspace& w) {
   platform::PcScreen before = console_.screen();
   console_.setKeysLookAbsent(true);
   engine::markAllRows(w);
-  w.statusValid = 0;
+  w.statusValid = false;
   engine::refreshWindowAll(w);
   engine::drawCursorRow(w);
   engine::updateStatus(w);

@@ -14,6 +14,7 @@
 #include "frontend/program_name.h"
 #include "frontend/terminal_guard.h"
 #include "instance/editor_instance.h"
+#include "instance/key_chart.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
@@ -89,8 +90,7 @@ int runFrontEnd(int argc, char** argv) {
     case Action::kVersion:
       return answer(versionLine() + "\n");
     case Action::kKeys:
-      writeErrorLine("kavrin: --keys is not part of this build");
-      return 1;
+      return answer(instance::ownKeyChart());
     case Action::kError:
       writeErrorLine(args.error);
       if (args.showUsage) writeErrorLine(kUsageLine);

@@ -1,6 +1,9 @@
 #include "frontend/plain_output.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
 
 namespace kavrin::frontend {
 
@@ -10,14 +13,16 @@ void writePlain(std::string_view text) {
 }
 
 void writePlainLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string shown = platform::printableText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void writeErrorLine(std::string_view text) {
   std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = platform::printableText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -41,10 +41,6 @@ std::string ownProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-bool hasProgramName(std::string_view path) {
-  return path.find(kProgramName) != path.npos;
-}
-
 std::string renamedPath(std::string_view path) {
   const size_t slash = path.rfind('/');
   std::string dir = slash == path.npos ? std::string() : std::string(path.substr(0, slash + 1));

@@ -4,16 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "instance/program_name_rule.h"
+
 namespace kavrin::frontend {
 
-// The name the program file must carry somewhere in its path.
-inline constexpr std::string_view kProgramName = "kavrin";
+using instance::hasProgramName;
+using instance::kProgramName;
 
 // The full path of the running program file, or "" when it cannot be had.
 std::string ownProgramPath();
-
-// True when the path contains the program name (case-sensitive, anywhere).
-bool hasProgramName(std::string_view path);
 
 // The path the program file takes when renamed: its own directory, the
 // program name.

@@ -1,3 +1,10 @@
+// GCC 12 under the sanitizers takes the std::function inside libstdc++'s
+// regular expression compiler for maybe uninitialised: a false alarm in the
+// library's headers, so it is silenced before they are read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "make/diagnostic_parser.h"
 
 #include <filesystem>
@@ -127,8 +134,10 @@ std::vector<Diagnostic> parseDiagnostics(std::string_view output, std::string_vi
 
     std::smatch m;
     const LineForm* form = nullptr;
-    for (size_t i = 0; i < forms.size(); ++i) {
-      if (std::regex_search(line, m, forms[i])) {
+    // Every form has a colon; the forms match from the line's start only.
+    const bool colon = line.find(':') != line.npos;
+    for (size_t i = 0; colon && i < forms.size(); ++i) {
+      if (std::regex_search(line, m, forms[i], std::regex_constants::match_continuous)) {
         form = &kForms[i];
         break;
       }

@@ -120,4 +120,23 @@ int32_t decodeUtf8(std::string_view seq) {
   return cp;
 }
 
+std::string printableText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    auto lead = static_cast<uint8_t>(bytes[i]);
+    size_t n = static_cast<size_t>(utf8SequenceLength(lead));
+    int32_t cp = n > 0 && i + n <= bytes.size() ? decodeUtf8(bytes.substr(i, n)) : -1;
+    bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+    if (control) {
+      appendUtf8(out, cp437ToUnicode(lead));
+      ++i;
+    } else {
+      out.append(bytes.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 }  // namespace kavrin::platform

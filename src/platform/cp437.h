@@ -18,6 +18,13 @@ char32_t cp437ToUnicode(uint8_t byte);
 // map to the PC glyph that stands for them.
 int unicodeToCp437(char32_t ch);
 
+// The bytes as they may be given to a terminal in a line of plain text: each
+// UTF-8 character as it is, except that a control character (C0, DEL, C1)
+// and every byte that is not part of a UTF-8 character show as the glyph of
+// that byte (a BEL as U+2022, LF as U+25D9), so that no byte of a file name
+// can ring the bell, move the cursor or start an escape sequence.
+std::string printableText(std::string_view bytes);
+
 // Appends the UTF-8 encoding of a character.
 void appendUtf8(std::string& out, char32_t ch);
 

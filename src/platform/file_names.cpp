@@ -21,10 +21,7 @@ std::string composeFullName(std::string_view typed, std::string_view defaultExt)
       if (out.empty() || out.back() != '/') out += '/';
     }
   }
-  for (char c : typed) {
-    if (static_cast<unsigned char>(c) < 0x20) break;
-    out += c;
-  }
+  out += typed;
   if (baseNameOf(out).find('.') == std::string_view::npos) out += defaultExt;
   return out;
 }

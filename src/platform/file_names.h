@@ -7,8 +7,8 @@
 namespace kavrin::platform {
 
 // The full name for a name as typed: the current directory, "/" and the name
-// (a name that starts with "/" is taken as it is). Blanks and punctuation
-// are ordinary in Linux names; only a control character ends the name. The
+// (a name that starts with "/" is taken as it is). Blanks, punctuation and
+// control characters are ordinary in Linux names: the name is never cut. The
 // default extension (with its dot) is added when the base name has no dot.
 // Case is kept.
 std::string composeFullName(std::string_view typed, std::string_view defaultExt);

@@ -438,7 +438,6 @@ size_t KeyDecoder::stepString(std::string_view s, bool atTimeout) {
 }
 
 size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {
-  constexpr Keystroke kLiteral{0x10, 0};  // ^P: the next key is inserted as it is
   auto c = static_cast<uint8_t>(s[0]);
   if (c == kEsc) {
     if (s.substr(0, kPasteEnd.size()) == kPasteEnd) {
@@ -452,21 +451,13 @@ size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {
   pasteAfterCr_ = false;
   if (c == '\r' || c == '\n') {
     if (c == '\n' && afterCr) return 1;  // CR LF is one line break
-    // InsertLine, Down, Home: a line break without auto-indent.
-    push({0x0E, 0});
-    push({0, 0x50});
-    push({0, 0x47});
+    push({'\r', 0, true});
     pasteAfterCr_ = c == '\r';
     return 1;
   }
-  if (c == 0) return 1;  // NUL has no literal form in the key stream: dropped
-  if (c < 0x20 || c == 0x7F) {
-    push(kLiteral);
-    push({c, 0});
-    return 1;
-  }
+  if (c == 0) return 1;  // NUL has no place in the text as typed: dropped
   if (c < 0x80) {
-    push({c, 0});
+    push({c, 0, true});
     return 1;
   }
   int byte;
@@ -478,7 +469,7 @@ size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {
   // As typed: a character that has no PC byte of the upper half, a glyph of
   // a control byte included, is not pasted as that byte.
   if (byte >= 0x80) {
-    push({static_cast<uint8_t>(byte), 0});
+    push({static_cast<uint8_t>(byte), 0, true});
   } else if (byte != kNotACharacter) {
     push(kNoPcCharacter);
   }

@@ -21,10 +21,10 @@ namespace kavrin::platform {
 // longer sequence (a lone Esc, half a sequence, part of a UTF-8 character) are
 // held back until more bytes come or the caller reports a timeout.
 //
-// Inside a bracketed paste the text comes out as keystrokes that insert it
-// literally with the default key tables: printable characters as themselves,
-// each line break as InsertLine (^N), Down, Home, and every other control byte
-// as ^P followed by the byte.
+// Inside a bracketed paste the text comes out byte by byte as keystrokes
+// marked as pasted, each line break (CR, LF or CR LF) as one CR; the engine
+// decides how to enter them, so that a rewritten key table cannot change
+// what a paste does.
 class KeyDecoder {
  public:
   // A lone Esc (or Esc and one more byte, which may be Alt with that key)

@@ -120,6 +120,17 @@ std::string keySequenceName(const KeySequence& keys) {
   return out;
 }
 
+std::string compactKeySequenceName(const KeySequence& keys) {
+  std::string out;
+  for (char c : keySequenceName(keys))
+    if (c != ' ') out += c;
+  ParsedKey back = parseKeySequence(out);
+  if (back.keys && *back.keys == keys) return out;
+  out.clear();
+  for (int i = 0; i < keys.length; ++i) out += hexByte(keys.bytes[i]);
+  return out;
+}
+
 ParsedKey parseKeySequence(std::string_view text) {
   ParsedKey result;
   KeySequence seq;
@@ -186,6 +197,8 @@ ParsedKey parseKeySequence(std::string_view text) {
       i += best;
       continue;
     }
+    if (seq.length == 0 && text.size() > 1 && text[1] != '^' && text[1] != '<')
+      return fail("\"" + std::string(text) + "\" is no key kavrin knows");
     if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
       return fail("\"" + std::string(text) + "\" holds a byte that is no key; write it as <xHH>");
     if (seq.length > 0 && isLetter(c) && seq.bytes[seq.length - 1] != 0) {

@@ -54,6 +54,9 @@ struct KeySequence {
 // bytes as themselves or <xHH>. A named key after another key is set off by a
 // blank ("^K F7").
 std::string keySequenceName(const KeySequence& keys);
+// The same without blanks, for a key file's columns; where the blank-free
+// form would read back as other bytes, the bytes are written as <xHH>.
+std::string compactKeySequenceName(const KeySequence& keys);
 
 // One key of a sequence read from readable form.
 struct ParsedKey {

@@ -16,6 +16,9 @@ namespace kavrin::platform {
 struct Keystroke {
   uint8_t ascii = 0;
   uint8_t scan = 0;
+  // A byte of pasted text rather than a key: the engine enters it as text
+  // whatever the key tables bind the byte to. A line break comes as CR.
+  bool pasted = false;
   bool operator==(const Keystroke&) const = default;
 };
 

@@ -56,6 +56,10 @@ void TextConsole::writeChar(uint8_t ch) {
     console_.bell();
     return;
   }
+  writeGlyph(ch);
+}
+
+void TextConsole::writeGlyph(uint8_t ch) {
   if (plainLines_) {
     std::string glyph;
     appendUtf8(glyph, cp437ToUnicode(ch));
@@ -73,22 +77,16 @@ void TextConsole::writeChar(uint8_t ch) {
 
 void TextConsole::write(std::string_view text) {
   if (plainLines_) {
-    // One write for the whole text; the bell still sounds where it stands.
+    // One write for the whole text, a BEL in it shown as its glyph.
     std::string out;
     for (char c : text) {
-      if (c == 7) {
-        console_.writeLineText(out);
-        out.clear();
-        console_.bell();
-        continue;
-      }
       appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(c)));
       ++plainCol_;
     }
     console_.writeLineText(out);
     return;
   }
-  for (char c : text) writeChar(static_cast<uint8_t>(c));
+  for (char c : text) writeGlyph(static_cast<uint8_t>(c));
 }
 
 void TextConsole::lineEnd() {

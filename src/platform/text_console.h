@@ -13,8 +13,9 @@ namespace kavrin::platform {
 // teletype-style console does: the cursor advances after each character, a
 // line end goes to column 1 of the next row and scrolls the whole screen up on
 // the bottom row, writing past column 80 continues on the next row. Bytes are
-// stored as they are (18h..1Bh are the arrow glyphs of the character set);
-// only 7 is taken as a control: it sounds the bell.
+// stored as they are (18h..1Bh are the arrow glyphs of the character set), so
+// a text, a file name say, shows every byte as its glyph; only writeChar(7)
+// is taken as a control: it sounds the bell.
 //
 // Once the console has given the terminal its own screen back (leaveScreen),
 // the text goes there instead, as plain lines below what the terminal showed
@@ -46,7 +47,9 @@ class TextConsole {
   // Blanks the row from the cursor to its last column in the current
   // attribute; the cursor stays.
   void clearToEndOfLine();
+  // Shows every byte of the text as its glyph, 7 included.
   void write(std::string_view text);
+  // One byte; 7 sounds the bell instead.
   void writeChar(uint8_t ch);
   void lineEnd();
   void writeLine(std::string_view text) {
@@ -68,6 +71,7 @@ class TextConsole {
 
  private:
   void advanceRow();
+  void writeGlyph(uint8_t ch);
 
   PcConsole& console_;
   uint8_t attr_ = kNormalAttr;

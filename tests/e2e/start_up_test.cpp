@@ -120,6 +120,7 @@ TEST_P(UnusableTerminal, OneLineThatFitsAndTheFileUntouched) {
   EXPECT_NE(s.row(1).find(c.says), std::string::npos) << s.dump();
   EXPECT_EQ(s.row(2), "") << "one line of at most 80 columns: " << s.dump();
   EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "the terminal was not touched";
+  EXPECT_EQ(s.output().find('\a'), std::string::npos) << "nothing rang";
   EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
   EXPECT_FALSE(dir.exists("notes.txt.save"));
 }
@@ -128,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     , UnusableTerminal,
     ::testing::Values(BadTermCase{"Unknown", "no-such-terminal-type", "unknown terminal type"},
                       BadTermCase{"Unset", "", "TERM is not set"},
+                      // Its control bytes show as glyphs; none reaches the terminal.
+                      BadTermCase{"ControlBytesInTheName", "bad\aterm\x1b[2J",
+                                  "unknown terminal type \"bad\u2022term\u2190[2J\""},
                       BadTermCase{"CannotPlaceTheCursor", "dumb", "cannot place the cursor"}),
     [](const auto& info) { return std::string(info.param.name); });
 

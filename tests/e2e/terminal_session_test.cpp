@@ -95,6 +95,28 @@ TEST_F(TerminalSession, QuitOnAnUnmodifiedFile) {
   EXPECT_FALSE(dir.exists("notes.BAK"));
 }
 
+// Control bytes are ordinary in a Linux name: the whole name is edited and
+// saved, and wherever it is shown its control bytes appear as their glyphs
+// and never reach the terminal raw (a BEL there must not ring).
+TEST_F(TerminalSession, ANameWithControlBytesIsEditedWholeAndShownAsGlyphs) {
+  const std::string name = "re\aport\n.txt";
+  dir.write(name, "hello\r\n");
+  PtySession& s = start(name);
+  EXPECT_NE(s.row(1).find("RE\u2022PORT\u25D9.TXT"), std::string::npos) << s.dump();
+  s.sendKeys("X^K^D");
+  ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+  s.sendKeys("YN");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_EQ(dir.read(name).substr(0, 8), "Xhello\r\n");
+  EXPECT_FALSE(dir.exists("re")) << "the name was cut at a control byte";
+  const std::vector<std::string> lines = dialogueLines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "Edited file saved to \"re\u2022port\u25D9.txt\""),
+      lines.end())
+      << s.dump();
+  EXPECT_EQ(s.output().find('\a'), std::string::npos) << "a BEL reached the terminal";
+}
+
 struct SaveCase {
   const char* name;
   const char* before;   // nullptr: no file

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,6 +143,21 @@ TEST(BlockFiles, AFileThatCannotBeCreatedIsReportedAndTheNameAskedAgain) {
   f.console.type("<Esc>");
   expectMessage(f, "Write block to file: nodir/x");
   f.run("ok<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab\x1A");
+}
+
+// A pipe nobody reads fails at once, as a file that cannot be made does,
+// and stays a pipe; the editor never waits for a reader.
+TEST(BlockFiles, APipeWithoutAReaderIsReportedAndNeverWaitedFor) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 2, 0);
+  ASSERT_EQ(::mkfifo((f.dir() / "pipe").c_str(), 0600), 0);
+  f.console.type("^KWpipe<Enter>y");
+  expectMessage(f, "Unable to create " + upper((f.dir() / "pipe").string()) + ". Press <ESC>");
+  f.console.type("<Esc>");
+  f.run("ok<Enter>");
+  EXPECT_TRUE(fs::is_fifo(f.dir() / "pipe"));
   EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab\x1A");
 }
 
@@ -290,6 +306,20 @@ TEST(BlockFiles, AMissingFileIsReportedAndTheNameAskedAgain) {
   expectMessage(f, "File " + upper((f.dir() / "missing").string()) + " not found. Press <ESC>");
   f.run("<Esc>there<Enter>");
   EXPECT_EQ(f.text(), "T" + kText);
+}
+
+// A control byte typed into the name (^P then the key) is part of it: the
+// name is not cut there, and messages show the byte as its glyph without
+// ringing the bell.
+TEST(BlockFiles, AControlByteInTheNameIsKeptAndShownAsItsGlyph) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "a\ab", "T");
+  f.console.type("^KRx^P^Gy<Enter>");
+  expectMessage(f, "File " + upper((f.dir() / "x\ay").string()) + " not found. Press <ESC>");
+  f.run("<Esc>a^P^Gb<Enter>");
+  EXPECT_EQ(f.text(), "T" + kText);
+  EXPECT_EQ(f.console.bells(), 0);
 }
 
 TEST(BlockFiles, AReadErrorLeavesTheTextAsItWas) {

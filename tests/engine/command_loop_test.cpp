@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/loop/command_table.h"
 #include "support/editor_fixture.h"
+#include "support/rebound_keys.h"
 
 namespace kavrin::engine {
 namespace {
@@ -133,6 +135,38 @@ TEST(Refresh, RowsAreNotDrawnWhileKeysWait) {
   EXPECT_EQ(g_rowAtPolls.substr(0, 4), "   |");
   EXPECT_NE(g_rowAtPolls.find("two"), std::string::npos);
   g_fixture = nullptr;
+}
+
+// Pasted text is entered through InsertLine, LineDown, LineStart and
+// LiteralChar by number: with those commands on other keys, and their old
+// keys given to commands that delete, a paste still enters exactly its text,
+// in the text and in a prompt.
+TEST(Paste, FollowsTheCommandsWhereverTheKeyTablesPutThem) {
+  testing::ReboundKeys keys;
+  keys.secondary(kInsertLine, "F9")
+      .primary(kLineDown, "F3")
+      .secondary(kLineDown, "-")
+      .primary(kLineStart, "F4")
+      .secondary(kLiteralChar, "F6")
+      .secondary(kDeleteLine, "^N")
+      .primary(kDeleteLine, "Down")
+      .primary(kDeleteWord, "Home")
+      .secondary(kDeleteWord, "^P");
+  EditorFixture f;
+  f.load("zz\r\n", mode::kInsert | mode::kAutoIndent);
+  f.console.paste(
+      "  ab\tc\n  d\x01"
+      "e\n");
+  f.console.type("^Q^F");
+  f.console.paste("\tc\n");
+  f.console.type("<Enter>g<Enter>X");
+  f.run("");
+  EXPECT_EQ(f.text(),
+            "  ab\tcX\r\n  d\x01"
+            "e\r\nzz\r\n");
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(f.ws().findString.chars), f.ws().findString.length),
+      "\tc");
 }
 
 }  // namespace

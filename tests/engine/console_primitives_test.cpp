@@ -200,7 +200,7 @@ TEST_F(ConsoleWriterTest, BellSoundsWithoutMovingTheCursor) {
 
 TEST_F(ConsoleWorkspace, PlaceCursorAndPutCharDoNothingWhileOutputIsOff) {
   placeCursor(w(), 4, 2);
-  w().screenOutput = 0;
+  w().screenOutput = false;
   placeCursor(w(), 10, 7);
   putChar(w(), 'x');
   EXPECT_EQ(cursorCol(), 4);

@@ -54,7 +54,7 @@ class ConsoleWorkspace : public ::testing::Test {
     Workspace& ws = *w_;
     videoSetup(ws);
     chooseScreenGeometry(ws);
-    ws.screenOutput = 0xFF;
+    ws.screenOutput = true;
     ws.params.winLeft = left;
     ws.params.winTop = top;
     ws.params.winRight = right;

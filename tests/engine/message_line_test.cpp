@@ -22,13 +22,13 @@ TEST_F(MessageLineTest, ClearMessageLineBlanksRowZeroAndSelectsStatus) {
   setWindow(0, 0, 39, 23);
   for (int c = 0; c < 45; ++c) poke(c, 0, 'x');
   poke(0, 1, 'y');
-  w().statusValid = 0xFF;
+  w().statusValid = true;
   placeCursor(w(), 7, 5);
   clearMessageLine(w());
   EXPECT_EQ(screenText(0, 0, 45), std::string(40, ' ') + "xxxxx") << "only the window's width";
   EXPECT_EQ(screenAttrs(0, 0, 40), std::string(40, N));
   EXPECT_EQ(console.screen().at(0, 1).ch, 'y');
-  EXPECT_EQ(w().statusValid, 0);
+  EXPECT_FALSE(w().statusValid);
   EXPECT_EQ(cursorCol(), 0);
   EXPECT_EQ(cursorRow(), 0);
   EXPECT_EQ(w().currentAttrIndex, kStatus);
@@ -178,7 +178,7 @@ TEST_F(MessageLineTest, WaitEscDiscardsEverythingButEsc) {
 
 TEST_F(MessageLineTest, ShowMessageAndWaitInTheHeldLine) {
   for (int c = 0; c < 80; ++c) poke(c, 0, '-');
-  w().statusValid = 0xFF;
+  w().statusValid = true;
   console.type("<Esc>");
   showMessageAndWait(w(), "ERROR: Out of space", false);
   const std::string shown = "ERROR: Out of space. Press <ESC>";
@@ -186,7 +186,7 @@ TEST_F(MessageLineTest, ShowMessageAndWaitInTheHeldLine) {
   EXPECT_EQ(screenText(0, 0, 80), shown + std::string(80 - n, ' '));
   EXPECT_EQ(screenAttrs(0, 0, n), std::string(n, M));
   EXPECT_EQ(screenAttrs(n, 0, 80 - n), std::string(80 - n, N));
-  EXPECT_EQ(w().statusValid, 0);
+  EXPECT_FALSE(w().statusValid);
   EXPECT_EQ(console.keysLeft(), 0u);
 }
 

@@ -162,7 +162,7 @@ TEST(PromptInput, AnExitKeyLeavesTheRunAndTheNextRunDraws) {
   f.exitKeys = exits;
   f.load(kText);
   EXPECT_EQ(f.run("^QFab<Esc>", false), 0);
-  EXPECT_EQ(f.ws().screenOutput, 0xFF);
+  EXPECT_TRUE(f.ws().screenOutput);
   EXPECT_EQ(f.run("Z"), -1);
   EXPECT_EQ(f.text(), "Z---");
   EXPECT_EQ(f.row(1).substr(0, 4), "Z---");

@@ -37,11 +37,22 @@ TEST_F(StatusRowTest, FullRowWithEveryField) {
   std::string expected = "      Line 1    Col 4   Insert Indent Tab NOTES.TXT";
   EXPECT_EQ(row0(), expected + std::string(80 - expected.size(), ' '));
   EXPECT_EQ(screenAttrs(0, 0, 80), std::string(80, S));
-  EXPECT_EQ(w().statusValid, 0xFF);
+  EXPECT_TRUE(w().statusValid);
   EXPECT_EQ(w().shownColumn, 4);
   EXPECT_EQ(w().shownLineStart, kTextAreaStart);
   EXPECT_EQ(cursorCol(), 3) << "the cursor goes back to the text";
   EXPECT_EQ(cursorRow(), 4);
+}
+
+// A control byte in a name shows as its glyph: a BEL rings nothing, a CR or
+// a line feed moves nothing, and the fields after the name stay in place.
+TEST_F(StatusRowTest, ControlBytesInTheNameShowAsGlyphs) {
+  w().params.modeFlags = 0;
+  setName("/tmp/be\al\r\n\b.txt");
+  updateStatus(w());
+  EXPECT_EQ(row0(53).substr(42), "BE\aL\r\n\b.TXT");
+  EXPECT_EQ(console.bells(), 0);
+  EXPECT_EQ(screenText(0, 1, 80), std::string(80, ' ')) << "nothing went to the next row";
 }
 
 TEST_F(StatusRowTest, FirstLineFirstColumnArePaddedToTheirFields) {
@@ -138,7 +149,7 @@ TEST_F(StatusRowTest, NothingIsDrawnWhileAKeyWaits) {
   console.type("a");
   updateStatus(w());
   EXPECT_EQ(row0(), std::string(80, '-'));
-  EXPECT_EQ(w().statusValid, 0);
+  EXPECT_FALSE(w().statusValid);
   EXPECT_EQ(console.keysLeft(), 1u);
 
   console.clearScript();
@@ -163,7 +174,7 @@ TEST_F(StatusRowTest, TheLineCountGivesWayToAKeyAndIsMadeAgainLater) {
 
   // Polls: 1 at the start, 2 before the count, 3 at line 256 of the count.
   for (int arrival : {2, 3}) {
-    w().statusValid = 0;
+    w().statusValid = false;
     pollCalls = 0;
     keyFrom = arrival;
     updateStatus(w());
@@ -197,7 +208,7 @@ TEST_F(StatusRowTest, PrintNumberAndItsField) {
 
 TEST_F(StatusRowTest, PrintNumberWritesNothingWhileOutputIsOff) {
   placeCursor(w(), 0, 3);
-  w().screenOutput = 0;
+  w().screenOutput = false;
   printNumberField(w(), 42, 5);
   EXPECT_EQ(screenText(0, 3, 5), "     ");
   EXPECT_EQ(cursorCol(), 0);

@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/abs/path/file", ".TXT", "/abs/path/file.TXT"},
                       // A dot in a directory name is no extension.
                       NameCase{"/abs/dir.x/file", ".TXT", "/abs/dir.x/file.TXT"},
-                      // A control character ends the name; the extension still comes.
-                      NameCase{"bad\tname", ".TXT", "@/bad.TXT"},
+                      // Control characters are ordinary in Linux names too.
+                      NameCase{"report\n.txt", ".TXT", "@/report\n.txt"},
+                      NameCase{"bell\a\x1b[2J", ".TXT", "@/bell\a\x1b[2J.TXT"},
                       NameCase{".profile", ".TXT", "@/.profile"}));
 
 TEST(NormaliseName, RootDirectoryGetsNoSecondSlash) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "support/pty_session.h"
@@ -96,6 +97,46 @@ TEST(KavrinMake, LogFromAPipeKeysFromTheTerminal) {
   s.send("\x1b[21~");
   EXPECT_EQ(s.waitForExit(), 1) << s.dump();
   EXPECT_EQ(dir.read("b.txt"), "three\n");
+}
+
+// Y reads a log again: the same places open a fresh editor on the terminal
+// taken over anew; a log emptied meanwhile is a clean build.
+TEST(KavrinMake, BuildAgainReadsTheLogAnew) {
+  TempDir dir;
+  dir.write("a.txt", "one\n");
+  dir.write("build.log", "a.txt:1:one\n");
+  PtySession s({.program = kProgram, .args = {"-f", "build.log"}, .cwd = dir.path()});
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // The editor on a screen of its own: the message and the help line.
+    ASSERT_TRUE(s.waitUntil([&] {
+      return s.row(1) == "Error 1: one" && s.row(25).rfind("KAVRIN-MAKE: ", 0) == 0;
+    })) << s.dump();
+    s.send("\x1b[21~");  // F10
+    ASSERT_TRUE(s.waitForText("Build again? Y/N")) << s.dump();
+    ASSERT_TRUE(s.waitForText("No Changes to \"a.txt\"")) << s.dump();
+    if (round == 2) dir.write("build.log", "all fine\n");
+    s.send("y");
+  }
+  ASSERT_TRUE(s.waitForText("Build clean.")) << s.dump();
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+}
+
+// As in kavrin: a signal that ends the program keeps the unsaved text of the
+// file being edited in a rescue file beside it, and leaves the file alone.
+TEST(KavrinMake, AnEndingSignalKeepsTheUnsavedText) {
+  TempDir dir;
+  dir.write("a.txt", "one\n");
+  dir.write("build.log", "a.txt:1:one\n");
+  PtySession s({.program = kProgram, .args = {"-f", "build.log"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: one")) << s.dump();
+  s.send("X");
+  ASSERT_TRUE(s.waitUntil([&] { return s.cursorCol() == 2; })) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("a.txt"), "one\n");
+  EXPECT_NE(dir.read("a.txt.save").find("Xone"), std::string::npos) << s.dump();
+  EXPECT_TRUE(s.waitForText("a.txt.save")) << s.dump();
 }
 
 TEST(KavrinMake, RunsWithoutTheEditor) {

@@ -51,5 +51,27 @@ TEST(Cp437, Utf8RoundTripAndMalformedSequences) {
   EXPECT_EQ(utf8SequenceLength(0x80), 0);
 }
 
+// A line of plain text keeps every UTF-8 character and shows each control
+// byte, and each byte outside UTF-8, as its PC glyph.
+TEST(Cp437, PrintableTextShowsControlBytesAsGlyphs) {
+  struct Case {
+    std::string bytes, shown;
+  } cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"bell\a.txt", "bell\u2022.txt"},
+      {"report\n.txt", "report\u25D9.txt"},
+      {"\x1b[2J\r\t\x7f", "\u2190[2J\u266A\u25CB\u2302"},
+      {"caf\xc3\xa9 \xe2\x95\x94", "caf\u00E9 \u2554"},
+      // A C1 control encoded in UTF-8 (CSI) shows as its two bytes' glyphs.
+      {"a\xc2\x9b"
+       "b",
+       "a\u252C\u00A2b"},
+      // Bytes that are no UTF-8 show one by one, the next character kept.
+      {"\xff\xc3(", "\u00A0\u251C("},
+      {"\xe2\x95", "\u0393\u00F2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.bytes), c.shown) << c.bytes;
+}
+
 }  // namespace
 }  // namespace kavrin::platform

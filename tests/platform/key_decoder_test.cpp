@@ -196,26 +196,41 @@ const KeyCase kTerminalReports[] = {
 };
 
 // A pasted text comes out as keys that insert it literally.
-const KeyCase kPastes[] = {
-    {"printable text", {"\x1b[200~Hi there\x1b[201~"}, false, "Hi there"},
+// Pasted text comes out as pasted bytes, which the engine enters as text
+// whatever keys they are; keys outside the paste stay keys.
+std::vector<Keystroke> pasted(std::string_view bytes) {
+  std::vector<Keystroke> out;
+  for (char c : bytes) out.push_back({static_cast<uint8_t>(c), 0, true});
+  return out;
+}
+std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct PasteCase {
+  const char* what;
+  std::vector<std::string> chunks;
+  std::vector<Keystroke> keys;
+};
+
+const PasteCase kPastes[] = {
+    {"printable text", {"\x1b[200~Hi there\x1b[201~"}, pasted("Hi there")},
     {"line breaks: CR, LF, CR LF once each",
      {"\x1b[200~a\rb\nc\r\nd\x1b[201~"},
-     false,
-     "a^N<Down><Home>b^N<Down><Home>c^N<Down><Home>d"},
-    {"CR LF split across reads", {"\x1b[200~a\r", "\nb\x1b[201~"}, false, "a^N<Down><Home>b"},
-    {"two line breaks", {"\x1b[200~\n\n\x1b[201~"}, false, "^N<Down><Home>^N<Down><Home>"},
-    {"tab and controls as literals",
-     {"\x1b[200~\tx\x13\x0b\x7f\x1b[201~"},
-     false,
-     "^P<x09>x^P<x13>^P<x0B>^P<x7F>"},
-    {"Esc in a paste is a literal", {"\x1b[200~\x1b[A\x1b[201~"}, false, "^P<x1B>[A"},
+     pasted("a\rb\rc\rd")},
+    {"CR LF split across reads", {"\x1b[200~a\r", "\nb\x1b[201~"}, pasted("a\rb")},
+    {"two line breaks", {"\x1b[200~\n\n\x1b[201~"}, pasted("\r\r")},
+    {"tab and controls", {"\x1b[200~\tx\x13\x0b\x7f\x1b[201~"}, pasted("\tx\x13\x0b\x7f")},
+    {"Esc in a paste is text", {"\x1b[200~\x1b[A\x1b[201~"}, pasted("\x1b[A")},
     {"UTF-8 in a paste",
      {"\x1b[200~\xc3\xa9\xe2\x98\xba\xe2\x82\xac\x1b[201~"},
-     false,
-     "<x82><NoPcChar><NoPcChar>"},
-    {"end mark split across reads", {"\x1b[200~a\x1b[2", "01~b"}, false, "ab"},
-    {"typing after a paste is keys again", {"\x1b[200~x\x1b[201~\x1b[A\x13"}, false, "x<Up>^S"},
-    {"NUL in a paste dropped", {std::string("\x1b[200~a\0b\x1b[201~", 13)}, false, "ab"},
+     pasted("\x82") + parseKeys("<NoPcChar><NoPcChar>")},
+    {"end mark split across reads", {"\x1b[200~a\x1b[2", "01~b"}, pasted("a") + parseKeys("b")},
+    {"typing after a paste is keys again",
+     {"\x1b[200~x\x1b[201~\x1b[A\x13"},
+     pasted("x") + parseKeys("<Up>^S")},
+    {"NUL in a paste dropped", {std::string("\x1b[200~a\0b\x1b[201~", 13)}, pasted("ab")},
 };
 
 void runTable(const KeyCase* begin, const KeyCase* end) {
@@ -251,7 +266,10 @@ TEST(KeyDecoder, AnUnendedStringWaitsThenKeysCountAgain) {
 }
 
 TEST(KeyDecoder, BracketedPaste) {
-  runTable(std::begin(kPastes), std::end(kPastes));
+  for (const PasteCase& c : kPastes) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(decode({c.what, c.chunks, false, ""}), c.keys);
+  }
 }
 
 // Keys without a name in the key notation.

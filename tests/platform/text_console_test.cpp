@@ -76,13 +76,19 @@ TEST_F(TextConsoleTest, ClearToEndOfLineBlanksInCurrentAttributeAndKeepsTheCurso
   EXPECT_EQ(con.cursorRow(), 5);
 }
 
-TEST_F(TextConsoleTest, BellCharacterSoundsAndIsNotShown) {
+// A BEL written as a character sounds; one inside a text (a file name) is
+// shown as its glyph and rings nothing.
+TEST_F(TextConsoleTest, BellCharacterSoundsAndABellInATextIsShown) {
   con.placeCursor(1, 1);
+  con.writeChar('a');
+  con.writeChar(7);
   con.write(
-      "a\x07"
-      "b");
+      "b\x07"
+      "c");
   EXPECT_EQ(mem.bells(), 1);
-  EXPECT_EQ(row(1).substr(0, 3), "ab ");
+  EXPECT_EQ(row(1).substr(0, 4),
+            "ab\x07"
+            "c");
 }
 
 TEST_F(TextConsoleTest, ArrowBytesAndOtherControlsAreStoredAsGlyphs) {

@@ -58,6 +58,11 @@ void MemoryConsole::type(std::string_view keys) {
   for (const auto& k : parseKeys(keys)) script_.push_back(Step{k, {}});
 }
 
+void MemoryConsole::paste(std::string_view text) {
+  for (char c : text)
+    script_.push_back(Step{{static_cast<uint8_t>(c == '\n' ? '\r' : c), 0, true}, {}});
+}
+
 size_t MemoryConsole::keysLeft() const {
   size_t n = 0;
   for (const auto& s : script_)

@@ -34,6 +34,9 @@ class MemoryConsole : public PcConsole {
   // Appends keystrokes written in key notation (see parseKeys).
   void type(std::string_view keys);
   void press(Keystroke k) { script_.push_back(Step{k, {}}); }
+  // Appends text as a terminal's paste delivers it: every byte marked as
+  // pasted, a line feed as CR.
+  void paste(std::string_view text);
   // Appends an action that runs when the engine asks for the next key after
   // the keys before it have been read.
   void then(std::function<void()> action) { script_.push_back(Step{{}, std::move(action)}); }

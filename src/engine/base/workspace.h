@@ -46,6 +46,13 @@ inline constexpr uint16_t kResume = 0x20;
 inline constexpr uint16_t kFirstErrorAtStart = 0x40;
 }  // namespace mode
 
+// lineMarkFlags bits: which block marks lie in the current line (and are
+// held as LineBuffer columns in lineBlockBegin and lineBlockEnd).
+namespace linemark {
+inline constexpr uint8_t kBeginInLine = 0x01;
+inline constexpr uint8_t kEndInLine = 0x02;
+}  // namespace linemark
+
 // lineFlags bits.
 namespace lineflag {
 inline constexpr uint8_t kHoldMessage = 0x01;
@@ -164,17 +171,17 @@ struct Workspace {
   uint8_t lineMarkFlags;
   WinRow cursorRow;
   WinCol cursorCol;
-  uint8_t drawingLineBuffer;
+  bool drawingLineBuffer;
   uint8_t searchFlags;
-  uint8_t lineStepMove;
+  bool lineStepMove;
   uint8_t echoWidth;
-  uint8_t statusValid;
+  bool statusValid;
   uint8_t shownColumn;
   uint8_t lineFlags;
   uint8_t lineTextLen;
   uint8_t redrawFrom;
-  uint8_t screenOutput;
-  uint8_t redrawCursorRow;
+  bool screenOutput;
+  bool redrawCursorRow;
   LineMark lineBlockBegin;
   LineMark lineBlockEnd;
   TextPos lineStart;
@@ -193,9 +200,9 @@ struct Workspace {
   uint16_t blockLenNeg;
   const uint8_t* delimiterSet;
   TextPos readGapEnd;
-  uint8_t wordPastEnd;
+  bool wordPastEnd;
   uint16_t roomMoveCount;
-  uint8_t promptFresh;
+  bool promptFresh;
   uint16_t savedOutWindow[2];  // (left, top) and (right, bottom), low byte first
   uint8_t lineBuffer[kLineBufferSize];
   uint8_t lineBufferGuard[2];  // always CR LF
@@ -224,6 +231,10 @@ struct Workspace {
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;
   char numberText[8];
+  // True when the byte getKey gave last was pasted text, not a key.
+  bool keyPasted;
+  // Commands still to run for a pasted line break (LineDown, LineStart).
+  uint8_t pasteSteps;
   // The form of the edited file on disk, which block files follow; the
   // caller sets it before every run.
   platform::FileForm fileForm;
@@ -248,6 +259,8 @@ struct Workspace {
 };
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
+// The two-state bytes of the record are bools: one byte each, as before.
+static_assert(sizeof(bool) == 1);
 static_assert(sizeof(Workspace) <= kTextAreaStart,
               "the state record must fit before the text area");
 

@@ -36,16 +36,14 @@ enum class PathResult { kComposed, kEmpty, kTooLong };
 
 // Composes pathBuffer from blockFileName: the current directory, "/" and the
 // name as typed (a name starting with "/" as it is), the default extension
-// added to a base name without a dot. Blanks and punctuation are ordinary in
-// Linux names; a control character ends the name. A path that pathBuffer
-// cannot hold is refused, never cut.
+// added to a base name without a dot. Blanks, punctuation and control
+// characters are ordinary in Linux names. A path that pathBuffer cannot hold
+// is refused, never cut.
 PathResult composePath(Workspace& w) {
-  std::string typed;
-  for (int i = 0; i < w.blockFileName.length; ++i) {
-    uint8_t c = w.blockFileName.chars[i];
-    if (isControl(c)) break;
-    typed += static_cast<char>(c);
-  }
+  std::string typed(reinterpret_cast<const char*>(w.blockFileName.chars), w.blockFileName.length);
+  // No Linux name holds a NUL (^P ^@ can put one in the answer): the name
+  // ends there, as the path's C string would end it anyway.
+  typed.resize(std::min(typed.size(), typed.find('\0')));
   if (typed.empty()) return PathResult::kEmpty;
   std::string path = platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
   if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;

@@ -8,10 +8,6 @@ namespace kavrin::engine {
 
 namespace {
 
-// lineMarkFlags bits: the block begin, the block end lies in the loaded line.
-constexpr uint8_t kBeginInLine = 0x01;
-constexpr uint8_t kEndInLine = 0x02;
-
 // Puts one block mark on the cursor. The mark is kept as a LineBuffer column
 // while the line is loaded; its text position is filled in when the line is
 // stored (a cursor beyond the content lands on the line's CR). Until then the
@@ -43,10 +39,10 @@ void gotoMarker(Workspace& w, int n) {
 }  // namespace
 
 void BlockBegin(Workspace& w) {
-  setMark(w, w.lineBlockBegin, w.blockBegin(), kBeginInLine);
+  setMark(w, w.lineBlockBegin, w.blockBegin(), linemark::kBeginInLine);
 }
 void BlockEnd(Workspace& w) {
-  setMark(w, w.lineBlockEnd, w.blockEnd(), kEndInLine);
+  setMark(w, w.lineBlockEnd, w.blockEnd(), linemark::kEndInLine);
 }
 
 void HideBlock(Workspace& w) {

@@ -44,7 +44,7 @@ TextPos linesUp(Workspace& w, TextPos from, int count) {
 // cursor row being drawn unless the refresh would reach it.
 void wordStepTo(Workspace& w, TextPos line) {
   w.lineStart = line;
-  w.redrawCursorRow = 0;
+  w.redrawCursorRow = false;
   trackLine(w);
   ensureLineLoaded(w);
 }
@@ -58,12 +58,12 @@ LineCol lineEndColumn(const Workspace& w) {
 
 }  // namespace
 
-void stepToLine(Workspace& w, TextPos L) {
-  w.lineStart = L;
-  w.redrawCursorRow = 0;
-  w.lineStepMove = 0xFF;
+void stepToLine(Workspace& w, TextPos start) {
+  w.lineStart = start;
+  w.redrawCursorRow = false;
+  w.lineStepMove = true;
   trackLine(w);
-  w.lineStepMove = 0;
+  w.lineStepMove = false;
   ensureLineLoaded(w);
 }
 
@@ -103,7 +103,7 @@ void WordLeft(Workspace& w) {
 }
 
 void WordRight(Workspace& w) {
-  w.wordPastEnd = w.cursorPtr > lastNonBlank(w) ? 1 : 0;
+  w.wordPastEnd = w.cursorPtr > lastNonBlank(w);
   LineCol q = w.cursorPtr;
   // Skip the rest of the word under the cursor.
   while (q < kLineUsable && !isDelimiter(w, w.lineBuffer[q])) ++q;

@@ -5,8 +5,8 @@
 
 namespace kavrin::engine {
 
-// Makes L the current line for a one-line step; the caller stored the line.
-void stepToLine(Workspace& w, TextPos L);
+// Makes `start` the current line for a one-line step; the caller stored the line.
+void stepToLine(Workspace& w, TextPos start);
 
 void CharLeft(Workspace& w);
 void CharRight(Workspace& w);

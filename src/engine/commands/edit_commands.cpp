@@ -19,10 +19,12 @@ namespace {
 // Tab is left, so that an abandoned command cannot leave the screen dark.
 class InvisibleMove {
  public:
-  explicit InvisibleMove(Workspace& w) : w_(w), delimiters_(w.delimiterSet) { w.screenOutput = 0; }
+  explicit InvisibleMove(Workspace& w) : w_(w), delimiters_(w.delimiterSet) {
+    w.screenOutput = false;
+  }
   ~InvisibleMove() {
     w_.delimiterSet = delimiters_;
-    w_.screenOutput = 0xFF;
+    w_.screenOutput = true;
   }
   InvisibleMove(const InvisibleMove&) = delete;
   InvisibleMove& operator=(const InvisibleMove&) = delete;
@@ -248,17 +250,17 @@ void RestoreLine(Workspace& w) {
 
 void ToggleInsert(Workspace& w) {
   w.modeFlags() ^= mode::kInsert;
-  w.statusValid = 0;
+  w.statusValid = false;
 }
 
 void ToggleAutoIndent(Workspace& w) {
   w.modeFlags() ^= mode::kAutoIndent;
-  w.statusValid = 0;
+  w.statusValid = false;
 }
 
 void ToggleTabMode(Workspace& w) {
   w.modeFlags() ^= mode::kTabMode;
-  w.statusValid = 0;
+  w.statusValid = false;
 }
 
 }  // namespace kavrin::engine

@@ -1,5 +1,6 @@
 #include "engine/loop/command_table.h"
 
+#include "engine/base/ascii.h"
 #include "engine/base/installation_area.h"
 #include "engine/commands/block_files.h"
 #include "engine/commands/block_marks.h"
@@ -34,7 +35,7 @@ constexpr KeySequence key(uint8_t byte) {
 constexpr KeySequence ext(uint8_t scanCode) {
   return {2, {0, scanCode}};
 }
-constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kDEL = 0x7F;
+constexpr uint8_t kDEL = 0x7F;
 
 // One command: its number, name, routine and default keys in the primary
 // and the secondary table.
@@ -50,7 +51,7 @@ struct CommandRow {
 // the index of its entry, and the installation area's handler identity n
 // selects the routine of row n.
 constexpr CommandRow kRows[] = {
-    {kNewLine, "NewLine", NewLine, key(kEnter), ctrl('M')},
+    {kNewLine, "NewLine", NewLine, key(kCR), ctrl('M')},
     {kCharLeft, "CharLeft", CharLeft, ext(scan::kLeft), ctrl('S')},
     {kCharRight, "CharRight", CharRight, ext(scan::kRight), ctrl('D')},
     {kWordLeft, "WordLeft", WordLeft, ext(scan::kCtrlLeft), ctrl('A')},

@@ -6,8 +6,8 @@
 #include "engine/base/installation_area.h"
 #include "engine/commands/error_list.h"
 #include "engine/loop/command_loop.h"
-#include "engine/screen/message_line.h"
 #include "engine/screen/console_primitives.h"
+#include "engine/screen/message_line.h"
 #include "engine/screen/run_end.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
@@ -56,12 +56,13 @@ void engineInit(Workspace& w) {
   w.searchPos = w.searchCount = 0;
   w.scrollCol = w.lineMarkFlags = 0;
   w.cursorRow = w.cursorCol = 0;
-  w.drawingLineBuffer = w.searchFlags = w.lineStepMove = 0;
-  w.echoWidth = w.statusValid = w.shownColumn = w.lineFlags = 0;
+  w.drawingLineBuffer = w.lineStepMove = w.statusValid = false;
+  w.searchFlags = 0;
+  w.echoWidth = w.shownColumn = w.lineFlags = 0;
   w.lineTextLen = 1;
   w.redrawFrom = 1;
-  w.screenOutput = 0xFF;
-  w.redrawCursorRow = 0xFF;
+  w.screenOutput = true;
+  w.redrawCursorRow = true;
   w.lineBlockBegin = w.lineBlockEnd = kMarkBeforeLine;
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = kTextAreaStart;
   w.cursorPtr = w.cmdCursorPtr = w.prevCmdCursorPtr = 0;
@@ -99,7 +100,7 @@ int16_t engineRun(Workspace& w) {
     w.delimiterSet = delimiterTable();
     if (!(w.modeFlags() & mode::kResume)) {
       try {
-        w.statusValid = 0;
+        w.statusValid = false;
         w.redrawFrom = 1;
         installEditWindow(w);
         gotoTextPos(w, static_cast<TextPos>(w.textStart() + offset));

@@ -62,6 +62,22 @@ void scrollOutputUp(Workspace& w) {
   screen(w).scrollUp(w.outLeft, w.outTop, w.outRight, w.outBottom, w.currentAttr);
 }
 
+// Puts the cursor at (col, row) after a write, one row further when
+// `nextRow`: scrolling the output window on its bottom row, and noting a
+// message that ran off the message row.
+void moveWriteCursor(Workspace& w, int col, int row, bool nextRow) {
+  if (nextRow) {
+    if (row == w.outTop) w.lineFlags |= lineflag::kMessageWrapped;
+    if (row >= w.outBottom) {
+      row = w.outBottom;
+      scrollOutputUp(w);
+    } else {
+      ++row;
+    }
+  }
+  screen(w).setCursor(col, row);
+}
+
 // Blanks one screen row across the output window.
 void clearOutputRow(Workspace& w, int row) {
   screen(w).scrollUp(w.outLeft, row, w.outRight, row, w.currentAttr);
@@ -78,6 +94,8 @@ void videoSetup(Workspace& w) {
   w.readKeyRoutine = consoleReadKey;
   w.writeCharRoutine = consoleWriteChar;
   w.pendingScanCode = kNoScanCode;
+  w.keyPasted = false;
+  w.pasteSteps = 0;
   w.lockKeyState = 0xFF;
 
   uint8_t current = screen(w).videoMode();
@@ -202,42 +220,29 @@ uint8_t readKey(Workspace& w) {
   return w.readKeyRoutine(w);
 }
 
+void writeGlyph(Workspace& w, uint8_t c) {
+  int col, row;
+  getCursor(w, col, row);
+  screen(w).writeCharAttr(c, w.currentAttr);
+  bool nextRow = ++col > w.outRight;
+  if (nextRow) col = w.outLeft;
+  moveWriteCursor(w, col, row, nextRow);
+}
+
 void consoleWriteChar(Workspace& w, uint8_t c) {
+  if (c != kBell && c != kCR && c != kLF && c != kBackspace) {
+    writeGlyph(w, c);
+    return;
+  }
   if (c == kBell) {
     w.console->bell();
     return;
   }
   int col, row;
   getCursor(w, col, row);
-  bool nextRow = false;
-  switch (c) {
-    case kCR:
-      col = w.outLeft;
-      break;
-    case kLF:
-      nextRow = true;
-      break;
-    case kBackspace:
-      if (col > w.outLeft) --col;
-      break;
-    default:
-      screen(w).writeCharAttr(c, w.currentAttr);
-      if (++col > w.outRight) {
-        col = w.outLeft;
-        nextRow = true;
-      }
-      break;
-  }
-  if (nextRow) {
-    if (row == w.outTop) w.lineFlags |= lineflag::kMessageWrapped;
-    if (row >= w.outBottom) {
-      row = w.outBottom;
-      scrollOutputUp(w);
-    } else {
-      ++row;
-    }
-  }
-  screen(w).setCursor(col, row);
+  if (c == kCR) col = w.outLeft;
+  if (c == kBackspace && col > w.outLeft) --col;
+  moveWriteCursor(w, col, row, c == kLF);
 }
 
 bool consolePollKey(Workspace& w) {
@@ -249,6 +254,10 @@ bool consolePollKey(Workspace& w) {
   }
   if (w.params.keyboardHook) w.params.keyboardHook(w.callerContext, changed, bits);
   return w.pendingScanCode != kNoScanCode || w.console->keystrokeWaiting();
+}
+
+void holdKey(Workspace& w, uint8_t byte) {
+  w.pendingScanCode = byte;
 }
 
 uint8_t consoleReadKey(Workspace& w) {
@@ -265,6 +274,10 @@ uint8_t consoleReadKey(Workspace& w) {
     return scan;
   }
   platform::Keystroke k = w.console->readKeystroke();
+  if (k.pasted) {
+    w.keyPasted = true;
+    return k.ascii;
+  }
   if (k.ascii != 0) return k.ascii;
   if (k.scan == 0) return kCtrlC;  // Ctrl-Break
   w.pendingScanCode = k.scan;

@@ -31,6 +31,10 @@ void placeCursor(Workspace& w, int col, int row);
 void getCursor(Workspace& w, int& col, int& row);
 // Through writeCharRoutine: writes at the cursor, advances, wraps, scrolls.
 void writeChar(Workspace& w, uint8_t c);
+// Writes the glyph of any byte at the cursor and advances as writeChar
+// does: a control byte is shown, never acted on. For names, which may hold
+// any byte but must not ring the bell or move the cursor.
+void writeGlyph(Workspace& w, uint8_t c);
 // writeChar only while screenOutput is on.
 void putChar(Workspace& w, uint8_t c);
 void printStatusText(Workspace& w, const char* text);
@@ -49,6 +53,9 @@ bool waitForKey(Workspace& w, int timeoutMs);
 // Through the routine slots.
 bool pollKey(Workspace& w);
 uint8_t readKey(Workspace& w);
+// Makes the next readKey give this control byte (below 20h, or 7Fh) before
+// anything typed, the way an extended key's scan code waits for its read.
+void holdKey(Workspace& w, uint8_t byte);
 
 // The default routines for the three slots.
 void consoleWriteChar(Workspace& w, uint8_t c);

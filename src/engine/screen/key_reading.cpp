@@ -1,7 +1,9 @@
 #include "engine/screen/key_reading.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "engine/base/command_numbers.h"
 #include "engine/base/installation_area.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
@@ -13,9 +15,33 @@ namespace kavrin::engine {
 namespace {
 
 constexpr uint8_t kInterruptKey = kCtrlU;
+constexpr uint8_t kDEL = 0x7F;
 
 bool queued(const Workspace& w) {
   return w.params.pendingKeys && w.params.pendingKeys[0] != 0;
+}
+
+// The commands after InsertLine that enter a pasted line break, last first:
+// down to the new line and to its start, so that auto-indent never adds to
+// the indentation the pasted text brings.
+constexpr int kLineStartAfterPaste[] = {kLineStart, kLineDown};
+
+// A byte of pasted text, entered through commands by number whatever keys
+// the tables give them: a line break as InsertLine, LineDown and LineStart,
+// a control byte through LiteralChar, anything else as a typed character.
+CommandRead pastedText(Workspace& w, uint8_t byte) {
+  // Prompts look at the sequence that gave a command; it is the pasted byte.
+  w.keySeqLen = 1;
+  w.keySeq[0] = byte;
+  if (byte == kCR) {
+    w.pasteSteps = std::size(kLineStartAfterPaste);
+    return {CommandRead::kCommand, 0, kInsertLine};
+  }
+  if (isControl(byte) || byte == kDEL) {
+    holdKey(w, byte);  // the key LiteralChar reads
+    return {CommandRead::kCommand, 0, kLiteralChar};
+  }
+  return {CommandRead::kCharacter, byte, 0};
 }
 
 }  // namespace
@@ -25,6 +51,7 @@ bool keyAvailable(Workspace& w) {
 }
 
 uint8_t getKey(Workspace& w) {
+  w.keyPasted = false;
   if (!queued(w)) return readKey(w);
   uint8_t* q = w.params.pendingKeys;
   uint8_t k = q[0];
@@ -74,7 +101,9 @@ bool echoPendingKeys(Workspace& w) {
 }
 
 CommandRead readCommand(Workspace& w) {
+  if (w.pasteSteps != 0) return {CommandRead::kCommand, 0, kLineStartAfterPaste[--w.pasteSteps]};
   uint8_t k = getKey(w);
+  if (w.keyPasted) return pastedText(w, k);
   if (k >= 0x20 && k <= 0x7E) return {CommandRead::kCharacter, k, 0};
   w.keySeqLen = 1;
   w.keySeq[0] = k;

@@ -30,7 +30,7 @@ void openMessageLine(Workspace& w) {
 }
 
 void clearMessageLine(Workspace& w) {
-  w.statusValid = 0;
+  w.statusValid = false;
   placeCursor(w, 0, 0);
   selectAttr(w, kNormal);
   blankRow(w);
@@ -61,7 +61,7 @@ void writeZText(Workspace& w, const char* text) {
 }
 
 void writeZTextUpper(Workspace& w, const char* text) {
-  while (*text) writeChar(w, upper(static_cast<uint8_t>(*text++)));
+  while (*text) writeGlyph(w, upper(static_cast<uint8_t>(*text++)));
 }
 
 void numberToText(Workspace& w, uint32_t v, int width) {

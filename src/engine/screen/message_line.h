@@ -20,7 +20,8 @@ void writeText(Workspace& w, const char* text);
 // the others in statusAttr.
 void writeHighlighted(Workspace& w, const char* text);
 void writeZText(Workspace& w, const char* text);
-// The same with a-z raised to capitals.
+// A name: the glyph of every byte (a control byte is shown, never acted on),
+// with a-z raised to capitals.
 void writeZTextUpper(Workspace& w, const char* text);
 // Decimal text of v into numberText, right-aligned in a field of width places.
 // numberText holds seven places: wider fields are cut to 7, larger values

@@ -10,7 +10,6 @@ namespace kavrin::engine {
 
 namespace {
 
-constexpr uint8_t kFresh = 0xFF;
 // A command typed with this key recalls the whole answer, whatever the
 // command (PageUp's ^R in the shipped tables).
 constexpr uint8_t kRecallKey = 0x12;
@@ -27,14 +26,14 @@ int cellsOf(uint8_t c) {
 // readCommand).
 class ScreenOutputOff {
  public:
-  explicit ScreenOutputOff(Workspace& w) : w_(w), saved_(w.screenOutput) { w.screenOutput = 0; }
+  explicit ScreenOutputOff(Workspace& w) : w_(w), saved_(w.screenOutput) { w.screenOutput = false; }
   ~ScreenOutputOff() { w_.screenOutput = saved_; }
   ScreenOutputOff(const ScreenOutputOff&) = delete;
   ScreenOutputOff& operator=(const ScreenOutputOff&) = delete;
 
  private:
   Workspace& w_;
-  uint8_t saved_;
+  bool saved_;
 };
 
 // One open prompt: the record being edited, its recall limit, and where the
@@ -50,7 +49,7 @@ class Prompt {
   Prompt(Workspace& w, PromptRecord& r) : w_(w), r_(r) {}
 
   void run() {
-    w_.promptFresh = kFresh;
+    w_.promptFresh = true;
     printStatusText(w_, ": ");
     int col, row;
     getCursor(w_, col, row);
@@ -89,7 +88,7 @@ class Prompt {
       plainCharacter(readKey(w_));
       return false;
     }
-    w_.promptFresh = 0;
+    w_.promptFresh = false;
     switch (n) {
       case kNewLine:
         r_.chars[r_.length] = kNul;
@@ -115,9 +114,9 @@ class Prompt {
   }
 
   void plainCharacter(uint8_t c) {
-    if (w_.promptFresh == kFresh) {
+    if (w_.promptFresh) {
       deleteAll();
-      w_.promptFresh = 0;
+      w_.promptFresh = false;
     }
     if (r_.length >= r_.capacity) return;
     int old = r_.length;

@@ -11,7 +11,7 @@ namespace kavrin::engine {
 
 void leave(Workspace& w, int16_t exitCode) {
   // An exit key may end the run inside a prompt, which draws nothing.
-  w.screenOutput = 0xFF;
+  w.screenOutput = true;
   refreshWindowAll(w);
   updateStatus(w);
   storeLine(w);

@@ -42,7 +42,7 @@ int printDigits(Workspace& w, uint16_t n) {
 }
 
 void drawWholeRow(Workspace& w) {
-  w.statusValid = 0xFF;
+  w.statusValid = true;
   w.shownLineStart = 0;
   w.shownColumn = 0;
   placeCursor(w, 0, 0);
@@ -65,7 +65,7 @@ void drawWholeRow(Workspace& w) {
 void updateStatus(Workspace& w) {
   if (keyAvailable(w)) return;
   selectAttr(w, kStatus);
-  if (w.statusValid != 0xFF) drawWholeRow(w);
+  if (!w.statusValid) drawWholeRow(w);
 
   uint8_t column = static_cast<uint8_t>(w.scrollCol + w.cursorCol + 1);
   if (column != w.shownColumn) {
@@ -108,7 +108,7 @@ void showFileName(Workspace& w) {
   int col, row;
   getCursor(w, col, row);
   for (int room = w.outRight - col + 1; *shown && room > 0; --room)
-    writeChar(w, upper(static_cast<uint8_t>(*shown++)));
+    writeGlyph(w, upper(static_cast<uint8_t>(*shown++)));
 }
 
 }  // namespace kavrin::engine

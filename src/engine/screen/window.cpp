@@ -258,18 +258,18 @@ void drawFromLineBuffer(Workspace& w, RowBuilder& row, LineCol q) {
 }  // namespace
 
 void drawCursorRow(Workspace& w) {
-  w.drawingLineBuffer = 0xFF;
+  w.drawingLineBuffer = true;
   placeCursor(w, 0, w.cursorRow);
   w.drawRow = w.cursorRow;
   int W = windowWidth(w);
   RowBuilder row(w, W - 1);
   drawFromLineBuffer(w, row, w.scrollCol);
   row.finish(W);
-  w.drawingLineBuffer = 0;
+  w.drawingLineBuffer = false;
 }
 
 void drawCursorRowTail(Workspace& w) {
-  w.drawingLineBuffer = 0xFF;
+  w.drawingLineBuffer = true;
   placeTextCursor(w);
   w.drawRow = w.cursorRow;
   // Blanks just before the cursor turn from the row's tail into content (or
@@ -282,7 +282,7 @@ void drawCursorRowTail(Workspace& w) {
   RowBuilder row(w, n - 1);
   drawFromLineBuffer(w, row, from);
   row.finish(n);
-  w.drawingLineBuffer = 0;
+  w.drawingLineBuffer = false;
 }
 
 void refreshWindow(Workspace& w) {
@@ -351,7 +351,7 @@ void trackLine(Workspace& w) {
       auto k = linesBetween(w, w.lineStart, w.topLine, 2);
       w.topLine = w.lineStart;
       w.cursorRow = 1;
-      w.redrawCursorRow = 0xFF;
+      w.redrawCursorRow = true;
       if (k && *k < w.winRows) {
         placeCursor(w, 0, 1);
         selectAttr(w, kNormal);
@@ -371,7 +371,7 @@ void trackLine(Workspace& w) {
     } else if (r < rows) {
       w.cursorRow = static_cast<WinRow>(r);
       return;
-    } else if (r == rows && w.lineStepMove == 0xFF) {
+    } else if (r == rows && w.lineStepMove) {
       w.cursorRow = static_cast<WinRow>(rows - 1);
       if (w.redrawFrom != 1 && w.redrawFrom != 2 && w.redrawFrom != rows + 1) w.redrawFrom -= 2;
       scrollViewUpOneLine(w);
@@ -398,7 +398,7 @@ void trackLine(Workspace& w) {
       }
       w.topLine = top;
       markAllRows(w);
-      w.redrawCursorRow = 0xFF;
+      w.redrawCursorRow = true;
     }
   }
 }

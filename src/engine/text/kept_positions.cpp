@@ -8,37 +8,38 @@ namespace kavrin::engine {
 
 namespace {
 
-// One kept position after d bytes were opened (d > 0) or removed (d < 0) at P.
+// One kept position after `delta` bytes were opened (delta > 0) or removed
+// (delta < 0) at `where`.
 // A position inside a removed stretch is held at the removal point, so that
 // no kept position ever lands before the text or in an earlier line.
-void follow(TextPos& p, TextPos P, int d) {
-  if (p <= P) return;
-  if (d < 0 && static_cast<int>(p) - static_cast<int>(P) < -d) {
-    p = P;
+void follow(TextPos& p, TextPos where, int delta) {
+  if (p <= where) return;
+  if (delta < 0 && static_cast<int>(p) - static_cast<int>(where) < -delta) {
+    p = where;
     return;
   }
-  p = static_cast<TextPos>(p + d);
+  p = static_cast<TextPos>(p + delta);
 }
 
 // The caller's ErrorList follows the same way, as offsets from the text
 // start. A place inside a removed stretch is held at the removal point, so
 // the list stays in order and no place moves into the text before the cut.
-void followErrorList(Workspace& w, TextPos P, int d) {
+void followErrorList(Workspace& w, TextPos where, int delta) {
   if (!w.params.errorList) return;
-  int p = P - w.textStart();
+  int p = where - w.textStart();
   for (ErrorRecord r(w.params.errorList); r.isEntry(); r = r.next()) {
     int offset = r.textOffset();
     if (offset <= p) continue;
-    offset = std::clamp(offset + d, p, 0xFFFF);
+    offset = std::clamp(offset + delta, p, 0xFFFF);
     r.setTextOffset(static_cast<uint16_t>(offset));
   }
 }
 
 }  // namespace
 
-void adjustPositions(Workspace& w, TextPos P, int d) {
-  for (const KeptPosition& k : keptPositions(w)) follow(*k.pos, P, d);
-  followErrorList(w, P, d);
+void adjustPositions(Workspace& w, TextPos where, int delta) {
+  for (const KeptPosition& k : keptPositions(w)) follow(*k.pos, where, delta);
+  followErrorList(w, where, delta);
 }
 
 }  // namespace kavrin::engine

@@ -33,9 +33,9 @@ inline std::array<KeptPosition, kKeptPositionCount> keptPositions(Workspace& w) 
            {&w.searchRangeStart, "searchRangeStart"}}};
 }
 
-// d bytes were opened at P (d > 0) or -d removed at P (d < 0): every kept
-// position after P moves by d, never out of the text; then the caller's
-// ErrorList follows.
-void adjustPositions(Workspace& w, TextPos P, int d);
+// `delta` bytes were opened at `where` (delta > 0) or -delta removed there
+// (delta < 0): every kept position after `where` moves by delta, never out of
+// the text; then the caller's ErrorList follows.
+void adjustPositions(Workspace& w, TextPos where, int delta);
 
 }  // namespace kavrin::engine

@@ -13,16 +13,16 @@ namespace {
 constexpr LineCol kSplitColumn = 242;
 constexpr LineCol kLastCol = kLineBufferSize - 1;
 
-bool markInLine(const Workspace& w, int bit) {
+bool markInLine(const Workspace& w, uint8_t bit) {
   return w.lineMarkFlags & bit;
 }
 
 // Moves the in-line marks (those in the line) that lie at or after `from`
 // right by one, kept within the buffer.
 void shiftMarksRight(Workspace& w, LineCol from) {
-  if (markInLine(w, 1) && w.lineBlockBegin >= from)
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin >= from)
     w.lineBlockBegin = static_cast<LineMark>(std::min<int>(w.lineBlockBegin + 1, kLastCol));
-  if (markInLine(w, 2) && w.lineBlockEnd >= from)
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd >= from)
     w.lineBlockEnd = static_cast<LineMark>(std::min<int>(w.lineBlockEnd + 1, kLastCol));
 }
 
@@ -36,11 +36,11 @@ void openColumn(Workspace& w, LineCol q) {
 
 // True when columns before E hold a CR, an LF or a NUL that is not a TAB's
 // filler.
-bool showsDifferentlyFromText(const Workspace& w, LineCol E) {
-  return walkTabSpans(w, E, [&](LineCol q) {
+bool showsDifferentlyFromText(const Workspace& w, LineCol end) {
+  return walkTabSpans(w, end, [&](LineCol q) {
            uint8_t b = w.lineBuffer[q];
            return b == kCR || b == kLF || b == kFiller;
-         }) < E;
+         }) < end;
 }
 
 enum class LoadEnd { kFits, kOverLong };
@@ -61,11 +61,11 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   while (t < end) {
     if (t == w.blockBegin()) {
       w.lineBlockBegin = static_cast<LineMark>(q);
-      w.lineMarkFlags |= 1;
+      w.lineMarkFlags |= linemark::kBeginInLine;
     }
     if (t == w.blockEnd()) {
       w.lineBlockEnd = static_cast<LineMark>(q);
-      w.lineMarkFlags |= 2;
+      w.lineMarkFlags |= linemark::kEndInLine;
     }
     uint8_t b = w.at(t);
     if (b == kLF) break;
@@ -88,8 +88,10 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   }
   // A mark on the byte after the line's CR (normally its LF) lies after the
   // line: the CR is inside a block that ends there, as the text row shows.
-  if (!(w.lineMarkFlags & 2) && w.blockEnd() >= t) w.lineBlockEnd = kMarkAfterLine;
-  if (!(w.lineMarkFlags & 1) && w.blockBegin() >= t) w.lineBlockBegin = kMarkAfterLine;
+  if (!(w.lineMarkFlags & linemark::kEndInLine) && w.blockEnd() >= t)
+    w.lineBlockEnd = kMarkAfterLine;
+  if (!(w.lineMarkFlags & linemark::kBeginInLine) && w.blockBegin() >= t)
+    w.lineBlockBegin = kMarkAfterLine;
   std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
   if (filled) *filled = q;
   return result;
@@ -130,7 +132,7 @@ bool loadLine(Workspace& w) {
       // its first part without letting it be edited.
       w.lineFlags |= lineflag::kTruncated;
       markAllRows(w);
-      w.redrawCursorRow = 0xFF;
+      w.redrawCursorRow = true;
       trackColumn(w, w.cursorPtr);
       return true;
     }
@@ -140,12 +142,12 @@ bool loadLine(Workspace& w) {
     fillFromText(w);
     trackColumn(w, w.cursorPtr);
     markAllRows(w);
-    w.redrawCursorRow = 0xFF;
+    w.redrawCursorRow = true;
     return true;
   }
   trackColumn(w, w.cursorPtr);
-  bool drawNow = w.redrawCursorRow != 0 || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
-  w.redrawCursorRow = 0xFF;
+  bool drawNow = w.redrawCursorRow || w.redrawFrom <= w.cursorRow || textRowDiffers(w, filled);
+  w.redrawCursorRow = true;
   return drawNow;
 }
 
@@ -164,26 +166,27 @@ void storeLine(Workspace& w) {
   storeLineTo(w, lastNonBlank(w) + 1);
 }
 
-void storeLineTo(Workspace& w, LineCol E) {
+void storeLineTo(Workspace& w, LineCol end) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
   if (w.lineFlags & lineflag::kTruncated) {
     // Never edited (see setModified): the text still holds the whole line,
     // so a block mark set in it lands on the byte of its column.
-    if (markInLine(w, 1)) w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
-    if (markInLine(w, 2)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
+    if (markInLine(w, linemark::kBeginInLine))
+      w.blockBegin() = linePosToTextPos(w, w.lineBlockBegin);
+    if (markInLine(w, linemark::kEndInLine)) w.blockEnd() = linePosToTextPos(w, w.lineBlockEnd);
     w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kTruncated));
     return;
   }
-  E = std::clamp<LineCol>(E, 0, kLineBufferSize);
+  end = std::clamp<LineCol>(end, 0, kLineBufferSize);
   // The row drawn from the buffer shows the line as stored up to its last
   // non-blank; storing blanks beyond it (a block target, a join at the
   // cursor) changes the row when a shown block's mark lies among them.
   const LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
   bool tailChanges = false;
-  for (LineCol q = shownEnd; q <= E && q < kLineBufferSize && w.blockShown(); ++q)
-    tailChanges = tailChanges || storedLineAttr(w, q, E) != storedLineAttr(w, shownEnd, shownEnd);
+  for (LineCol q = shownEnd; q <= end && q < kLineBufferSize && w.blockShown(); ++q)
+    tailChanges = tailChanges || storedLineAttr(w, q, end) != storedLineAttr(w, shownEnd, shownEnd);
   uint8_t line[kLineBufferSize + 1];
-  const int n = storedForm(w, E, line);
+  const int n = storedForm(w, end, line);
   if (n != w.lineTextLen || std::memcmp(line, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
     w.lineFlags |= lineflag::kStoreChanged;
   if (n != w.lineTextLen) {
@@ -195,16 +198,16 @@ void storeLineTo(Workspace& w, LineCol E) {
     while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
     resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
   }
-  // Marks beyond E are pulled back to it (a mark there ends on the CR); only
+  // Marks beyond `end` are pulled back to it (a mark there ends on the CR); only
   // now, so that a store refused for lack of room leaves them alone.
-  clampLineMarks(w, E);
+  clampLineMarks(w, end);
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   // The row drawn from the buffer no longer shows the line as stored when a
   // CR, an LF or a NUL was typed into it (the CR hides the rest of the line,
   // the LF starts a new line and moves the rows below down, the NUL is
   // dropped) or when its blank tail changed: the rows from the cursor row on
   // are drawn again from the text.
-  if (showsDifferentlyFromText(w, E)) {
+  if (showsDifferentlyFromText(w, end)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
     w.shownLineStart = 0;  // an LF written over a byte adds a line without a resize
   } else if (tailChanges) {
@@ -212,10 +215,10 @@ void storeLineTo(Workspace& w, LineCol E) {
   }
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
-  for (LineCol q = 0; q <= E; ++q) {
+  for (LineCol q = 0; q <= end; ++q) {
     if (q == w.lineBlockBegin) w.blockBegin() = out;
     if (q == w.lineBlockEnd) w.blockEnd() = out;
-    if (q < E && w.lineBuffer[q] != kFiller) ++out;
+    if (q < end && w.lineBuffer[q] != kFiller) ++out;
   }
 }
 
@@ -225,8 +228,8 @@ void openLinePos(Workspace& w, LineCol q) {
 }
 
 void removeLinePos(Workspace& w, LineCol q) {
-  if (markInLine(w, 1) && w.lineBlockBegin > q) --w.lineBlockBegin;
-  if (markInLine(w, 2) && w.lineBlockEnd > q) --w.lineBlockEnd;
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin > q) --w.lineBlockBegin;
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q) --w.lineBlockEnd;
   if (q < kLastCol)
     std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
   w.lineBuffer[kLastCol] = ' ';
@@ -295,16 +298,19 @@ void reflowLine(Workspace& w) {
 }
 
 AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end) {
-  auto atEnd = [&](LineMark m, int bit) -> LineMark {
+  auto atEnd = [&](LineMark m, uint8_t bit) -> LineMark {
     return (markInLine(w, bit) && m > end) ? static_cast<LineMark>(end) : m;
   };
-  LineMark b = atEnd(w.lineBlockBegin, 1), e = atEnd(w.lineBlockEnd, 2);
+  LineMark b = atEnd(w.lineBlockBegin, linemark::kBeginInLine),
+           e = atEnd(w.lineBlockEnd, linemark::kEndInLine);
   return (w.blockShown() && q >= b && q < e) ? kBlock : kNormal;
 }
 
 void clampLineMarks(Workspace& w, LineCol q) {
-  if (markInLine(w, 1) && w.lineBlockBegin > q) w.lineBlockBegin = static_cast<LineMark>(q);
-  if (markInLine(w, 2) && w.lineBlockEnd > q) w.lineBlockEnd = static_cast<LineMark>(q);
+  if (markInLine(w, linemark::kBeginInLine) && w.lineBlockBegin > q)
+    w.lineBlockBegin = static_cast<LineMark>(q);
+  if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q)
+    w.lineBlockEnd = static_cast<LineMark>(q);
 }
 
 void splitLineAtCursor(Workspace& w) {
@@ -315,13 +321,13 @@ void splitLineAtCursor(Workspace& w) {
   w.at(static_cast<TextPos>(P + 1)) = kLF;
 }
 
-void joinNextLine(Workspace& w, LineCol E) {
-  storeLineTo(w, E);
+void joinNextLine(Workspace& w, LineCol end) {
+  storeLineTo(w, end);
   if (auto next = nextLineStart(w, w.lineStart)) {
     const TextPos joint = static_cast<TextPos>(*next - 2);
     resizeText(w, joint, -2);
     deleteCursorRowLine(w);
-    // The cursor stands on the next line's first byte, in column E, also
+    // The cursor stands on the next line's first byte, in column `end`, also
     // when the joined line is over-long and loading it puts that byte in the
     // remainder.
     gotoTextPos(w, joint);

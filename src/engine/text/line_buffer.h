@@ -57,8 +57,9 @@ bool loadLine(Workspace& w);
 // loadLine unless the line is loaded; draws the cursor row when asked.
 void ensureLineLoaded(Workspace& w);
 void storeLine(Workspace& w);
-// Writes columns before E back into the text (nothing when not loaded).
-void storeLineTo(Workspace& w, LineCol E);
+// Writes the columns before `end` back into the text (nothing when not
+// loaded); blanks before `end` are kept.
+void storeLineTo(Workspace& w, LineCol end);
 // Last column that is not a blank; -1 when all are blanks.
 LineCol lastNonBlank(const Workspace& w);
 void openLinePos(Workspace& w, LineCol q);
@@ -70,6 +71,8 @@ void clampLineMarks(Workspace& w, LineCol q);
 // `end`: in-line marks beyond `end` count at `end`, where the line's CR lands.
 AttrIndex storedLineAttr(const Workspace& w, LineCol q, LineCol end);
 void splitLineAtCursor(Workspace& w);
-void joinNextLine(Workspace& w, LineCol E);
+// Stores the line up to `end` and removes the CR LF that ends it: the next
+// line continues at column `end`.
+void joinNextLine(Workspace& w, LineCol end);
 
 }  // namespace kavrin::engine

@@ -13,28 +13,29 @@ namespace {
 constexpr int kLowSpace = 500;
 }  // namespace
 
-void resizeText(Workspace& w, TextPos P, int d) {
-  if (d == 0) return;
+void resizeText(Workspace& w, TextPos where, int delta) {
+  if (delta == 0) return;
   TextPos end = w.textEnd();
-  if (d > 0) {
-    int newEnd = end + d;
+  if (delta > 0) {
+    int newEnd = end + delta;
     if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) failCommand(w, "ERROR: Out of space");
     int left = w.spaceEnd() - newEnd;
     if (left < kLowSpace) holdMessage(w, "WARNING: ", static_cast<uint16_t>(left), " byte(s) left");
     // The LF at textEnd moves with the tail.
-    std::memmove(&w.at(static_cast<TextPos>(P + d)), &w.at(P), static_cast<size_t>(end - P + 1));
+    std::memmove(&w.at(static_cast<TextPos>(where + delta)), &w.at(where),
+                 static_cast<size_t>(end - where + 1));
     w.textEnd() = static_cast<TextPos>(newEnd);
   } else {
-    int n = -d;
-    std::memmove(&w.at(P), &w.at(static_cast<TextPos>(P + n)),
-                 static_cast<size_t>(end - (P + n) + 1));
+    int n = -delta;
+    std::memmove(&w.at(where), &w.at(static_cast<TextPos>(where + n)),
+                 static_cast<size_t>(end - (where + n) + 1));
     w.textEnd() = static_cast<TextPos>(end - n);
   }
-  adjustPositions(w, P, d);
+  adjustPositions(w, where, delta);
   // The status row's line number was counted for shownLineStart: a change
   // before it can alter the count while the line start ends where it was
   // (two lines joined and as many bytes typed above), so it is counted again.
-  if (P < w.shownLineStart) w.shownLineStart = 0;
+  if (where < w.shownLineStart) w.shownLineStart = 0;
 }
 
 std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {

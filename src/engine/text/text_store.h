@@ -9,9 +9,10 @@
 
 namespace kavrin::engine {
 
-// Opens d bytes at P (d > 0) or removes -d bytes at P (d < 0). Opening warns
-// under 500 free bytes and abandons the command when there is no room.
-void resizeText(Workspace& w, TextPos P, int d);
+// Opens `delta` bytes at `where` (delta > 0) or removes -delta bytes there
+// (delta < 0). Opening warns under 500 free bytes and abandons the command
+// when there is no room.
+void resizeText(Workspace& w, TextPos where, int delta);
 
 std::optional<TextPos> nextLineStart(Workspace& w, TextPos s);
 std::optional<TextPos> prevLineStart(Workspace& w, TextPos s);

@@ -1,0 +1,134 @@
+// From a tool's place to the engine's error list, the message texts, and
+// kavrin-make's arguments: tables of cases.
+#include "make/error_places.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "make/error_texts.h"
+#include "make/make_command_line.h"
+#include "support/memory_console.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::make {
+namespace {
+
+TEST(ErrorPlaces, ToolColumnsToByteColumns) {
+  struct Case {
+    const char* line;
+    uint32_t column, byteColumn;
+  };
+  const Case cases[] = {
+      {"abc", 2, 2},
+      {"\tx", 9, 2},         // GCC counts a TAB to the next multiple of 8
+      {"\tx", 5, 1},         // inside the TAB: the TAB itself
+      {"a\tx", 9, 3},        //
+      {"\xc3\xa9=1", 2, 3},  // a two-byte character is one column
+      {"abc", 10, 4},        // past the end: just after the last byte
+      {"\xff"
+       "b",
+       2, 2},              // a byte that is no UTF-8 is one column
+      {"\xe2\x80", 2, 2},  // a cut sequence too
+      {"", 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(byteColumnOf(c.line, c.column), c.byteColumn) << c.line << " col " << c.column;
+}
+
+TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
+  platform::MemoryConsole console;
+  testing::TempDir dir;
+  const std::string text = "first\n\tsecond\nthird\n";
+  dir.write("f.c", text);
+  instance::EditorInstance editor;
+  const uint8_t noExitKeys[] = {0};
+  ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr), 0);
+  ASSERT_EQ(editor.Load(dir / "f.c"), 0);
+  editor.Reset();
+  const std::string f = dir / "f.c";
+  // Printed out of order; two at one place; one beyond the text; one in
+  // another file between them.
+  const std::vector<Diagnostic> diagnostics = {
+      {f, 3, 2, "e", {}}, {f, 2, 9, "e", {}},  {"/other.c", 1, 1, "e", {}},
+      {f, 2, 9, "e", {}}, {f, 99, 1, "e", {}}, {f, 1, 0, "e", {}},
+  };
+  const std::vector<FileDiagnostics> files = filesInOrder(diagnostics);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].numbers, (std::vector<uint16_t>{1, 2, 4, 5, 6}));
+  const std::vector<uint8_t> records = errorRecords(editor, text, diagnostics, files[0]);
+  ASSERT_EQ(records.size(), 6u * 6);
+  std::vector<std::pair<int, int>> got;  // offset, number
+  for (size_t i = 0; i + 6 <= records.size() && records[i] == 1; i += 6)
+    got.emplace_back(records[i + 1] | records[i + 2] << 8, records[i + 3] | records[i + 4] << 8);
+  const std::string held(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd);
+  const int second = static_cast<int>(held.find("second"));
+  const int hird = static_cast<int>(held.find("hird"));
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
+                     {0, 6}, {second, 2}, {second, 4}, {hird, 1}, {editor.params.textEnd, 5}}));
+  EXPECT_EQ(records.back(), 0);
+}
+
+TEST(ErrorTexts, ScreenCharactersAndTheRowsWidth) {
+  struct Case {
+    const char* utf8;
+    size_t width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"expected \u2018;\u2019 before \u201c}\u201d", 80, "expected ';' before \"}\""},
+      {"a\tb\x01", 80, "a b "},
+      {"caf\u00e9", 80, "caf\x82"},  // the PC's e acute
+      {"\u65e5\u672c", 80, "??"},
+      {"\xff", 80, "?"},
+      {"abcdef", 3, "abc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenText(c.utf8, c.width), c.shown) << c.utf8;
+
+  std::vector<Diagnostic> d(12, Diagnostic{"/f", 1, 1, std::string(100, 'w'), {}});
+  setErrorTexts(d, 80);
+  EXPECT_EQ(std::string(errorText(1)).size(), 80u - 9);    // "Error 1: "
+  EXPECT_EQ(std::string(errorText(12)).size(), 80u - 10);  // "Error 12: "
+  EXPECT_STREQ(errorText(0), "");
+  EXPECT_STREQ(errorText(13), "");
+}
+
+TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
+  struct Case {
+    std::vector<const char*> args;
+    MakeAction action;
+    std::vector<std::string> command;
+    std::string logFile;  // "" when none
+  };
+  const Case cases[] = {
+      {{}, MakeAction::kBuild, {"make"}, ""},
+      {{"gcc", "-c", "x.c"}, MakeAction::kBuild, {"gcc", "-c", "x.c"}, ""},
+      {{"make", "--help"}, MakeAction::kBuild, {"make", "--help"}, ""},  // the command's own
+      {{"--", "-odd"}, MakeAction::kBuild, {"-odd"}, ""},
+      {{"-f", "b.log"}, MakeAction::kBuild, {}, "b.log"},
+      {{"--file=b.log"}, MakeAction::kBuild, {}, "b.log"},
+      {{"-fb.log"}, MakeAction::kBuild, {}, "b.log"},
+      {{"-f", "-"}, MakeAction::kBuild, {}, "-"},
+      {{"--help", "gcc"}, MakeAction::kHelp, {}, ""},
+      {{"-V"}, MakeAction::kVersion, {}, ""},
+      {{"-f"}, MakeAction::kError, {}, ""},
+      {{"--file="}, MakeAction::kError, {}, ""},
+      {{"-f", "b.log", "gcc"}, MakeAction::kError, {}, ""},
+      {{"-x", "gcc"}, MakeAction::kError, {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const MakeCommandLine cl = parseMakeCommandLine(c.args);
+    EXPECT_EQ(cl.action, c.action);
+    if (c.action != MakeAction::kBuild) continue;
+    EXPECT_EQ(cl.command, c.command);
+    EXPECT_EQ(cl.fromLog, !c.logFile.empty());
+    EXPECT_EQ(cl.logFile, c.logFile);
+  }
+}
+
+}  // namespace
+}  // namespace kavrin::make
