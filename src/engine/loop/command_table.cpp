@@ -1,5 +1,7 @@
 #include "engine/loop/command_table.h"
 
+#include <string_view>
+
 #include "engine/base/ascii.h"
 #include "engine/base/installation_area.h"
 #include "engine/commands/block_files.h"
@@ -134,7 +136,10 @@ consteval AreaBytes defaultArea() {
   for (int n = 0; n < kCommandCount; ++n) {
     t.primary[n] = kRows[n].primary;
     t.secondary[n] = kRows[n].secondary;
-    handlers[n] = kRows[n].routine == DoNothing ? kNothingIdentity : static_cast<uint16_t>(n);
+    // By name: two functions' addresses do not compare in a constant
+    // expression in every build (the sanitizers').
+    handlers[n] = std::string_view(kRows[n].name) == "Unassigned" ? kNothingIdentity
+                                                                   : static_cast<uint16_t>(n);
   }
   // Word delimiters: < > , [ ] . * + - / $ : = ( ) { } ^ # \ ' ; then TAB,
   // blank and NUL; the blank also begins the blank-only set.
