@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -117,8 +118,12 @@ size_t lineOffset(std::string_view text, int n) {
 }
 
 BenchEditor::BenchEditor() {
-  char templ[] = "/tmp/kavrin-bench-XXXXXX";
-  if (!mkdtemp(templ)) throw std::runtime_error("cannot make a directory for the bench file");
+  // In $TMPDIR when set, so that the saving figures can be taken on a
+  // tmpfs as well as on a disk that flushes.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavrin-bench-XXXXXX";
+  if (!mkdtemp(templ.data()))
+    throw std::runtime_error("cannot make a directory for the bench file");
   dir_ = templ;
   file_ = dir_ / "sample.txt";
 }

@@ -63,6 +63,29 @@ std::string textOf(Rng& r, size_t size, bool hostile) {
   return t;
 }
 
+// A Linux text file: LF line ends, and now and then a character of the
+// PC's upper half in UTF-8 (or, rarely, one the PC lacks, which keeps the
+// file as bytes). Its text as held is at most twice `size`.
+std::string linuxTextOf(Rng& r, size_t size) {
+  static const char* const kUtf8[] = {"\xC3\xA9", "\xC3\xBC", "\xE2\x95\x94", "\xC2\xBD",
+                                      "\xE2\x82\xAC"};
+  std::string t;
+  while (t.size() < size) {
+    std::string l = line(r, false);
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i] == ' ' && r.chance(8)) {
+        t += kUtf8[r.chance(3) ? 4 : r.below(4)];
+      } else {
+        t += l[i];
+      }
+    }
+    t += '\n';
+  }
+  t.resize(size);
+  // A cut in the middle of a character makes the file bytes; that is a case too.
+  return t;
+}
+
 std::string randomBytes(Rng& r, size_t size) {
   std::string t;
   for (size_t i = 0; i < size; ++i) {
@@ -235,8 +258,10 @@ Case randomCase(uint64_t seed, uint64_t index, size_t keys, bool noNul) {
   uint32_t kind = r.below(100);
   if (kind < 10) {
     c.text.clear();
-  } else if (kind < 45) {
+  } else if (kind < 33) {
     c.text = textOf(r, std::min<size_t>(largest, r.below(20000)), false);
+  } else if (kind < 45) {
+    c.text = linuxTextOf(r, std::min<size_t>(largest / 2, r.below(20000)));
   } else if (kind < 65) {
     c.text = textOf(r, std::min<size_t>(largest, r.below(20000)), true);
   } else if (kind < 75) {

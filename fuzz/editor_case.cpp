@@ -7,6 +7,7 @@
 #include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "invariants.h"
+#include "platform/file_form.h"
 #include "platform/printer.h"
 #include "sandbox_files.h"
 #include "support/memory_console.h"
@@ -14,6 +15,15 @@
 namespace kavrin::fuzz {
 
 namespace {
+
+// The size of a file's text as the editor holds it: cut at the first 1A of
+// its last 512 bytes, then in the form its bytes have.
+size_t heldSize(std::string_view bytes) {
+  const size_t from = bytes.size() > 512 ? bytes.size() - 512 : 0;
+  const size_t mark = bytes.find('\x1A', from);
+  const std::string_view kept = bytes.substr(0, mark);
+  return platform::heldSize(kept, platform::detectForm(kept, mark != std::string_view::npos));
+}
 
 const char* errorText(uint16_t number) {
   return number % 2 ? "odd error" : "an even error with a longer text to show on the message line";
@@ -56,7 +66,7 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
   // The text may reach spaceEnd, the workspace's last byte.
   const size_t largest = c.workspaceSize - 1u - engine::kTextAreaStart;
   uint16_t loaded = ed.Load(path);
-  if (loaded != (c.fileExists ? (c.text.size() > largest ? 2 : 0) : 1))
+  if (loaded != (c.fileExists ? (heldSize(c.text) > largest ? 2 : 0) : 1))
     throw CheckFailure("Load gave " + std::to_string(loaded) + " for a file of " +
                        std::to_string(c.text.size()) + " bytes where " + std::to_string(largest) +
                        " fit");
@@ -121,11 +131,14 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     if (console.keysLeft() == 0) break;
   }
   if (!exhausted && c.saveAtEnd) {
-    std::string expect(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd + 1u);
+    // The text in the file's own form: LF and UTF-8 translated back where
+    // the loaded file had them, the end-of-file mark where the form has one.
+    const std::string expect = instance::diskBytes(
+        std::string_view(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd), ed.form);
     uint16_t saved = ed.Save(false);
     if (saved != instance::kSaved) throw CheckFailure("Save failed: " + std::to_string(saved));
     if (readFile(ed.params.fileName) != expect)
-      throw CheckFailure("the saved file is not the text and its end-of-file mark");
+      throw CheckFailure("the saved file is not the text in its form");
   }
   result.checks = checker.checks();
   result.screenChecks = checker.screenChecks();

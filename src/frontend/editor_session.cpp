@@ -109,10 +109,11 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
   file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
     return editor.Save(makeBackup, &report);
   };
-  file.keepElsewhere = [&editor] {
+  file.keepElsewhere = [&editor](std::string& line) {
     const RescueFile where =
         writeRescueFile(editor.params.fileName, editor.UnsavedText().value_or(""));
-    return rescueLine("The edited text", where);
+    line = rescueLine("The edited text", where);
+    return !where.path.empty();
   };
   file.savedForm = platform::formWords(editor.form);
   return file;

@@ -51,11 +51,16 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
   if (readYesNo(con) == 'Y') {
     if (file.changedOnDisk && file.changedOnDisk()) {
       con.writeLine(kChangedOnDiskNote);
-      con.write(kOverwritePrompt);
-      if (readYesNo(con) == 'N') {
-        con.writeLine(file.keepElsewhere());
-        closingLines(con, fileName, file.signOff);
-        return;
+      for (;;) {
+        con.write(kOverwritePrompt);
+        if (readYesNo(con) == 'Y') break;
+        std::string where;
+        const bool kept = file.keepElsewhere(where);
+        con.writeLine(where);
+        if (kept) {
+          closingLines(con, fileName, file.signOff);
+          return;
+        }
       }
     }
     con.write("Create .BAK (backup file) of original file? Y/N -> ");

@@ -47,8 +47,9 @@ struct DialogueFile {
   // Saves, keeping a .BAK when asked, and says what became of the backup
   // and, on failure, of the previous file; 0 when saved.
   std::function<uint16_t(bool makeBackup, instance::SaveReport& report)> save;
-  // Writes the text to a rescue file instead; gives the line that says where.
-  std::function<std::string()> keepElsewhere;
+  // Writes the text to a rescue file instead; gives the line that says
+  // where, and false when no file could take it.
+  std::function<bool(std::string& line)> keepElsewhere;
   // The form the save writes (the README's words), said after a save.
   std::string savedForm;
   // The line after the closing line; empty for none (a program that goes on
@@ -58,7 +59,8 @@ struct DialogueFile {
 
 // Runs the exit dialogue from the separator line on row 25 through the
 // sign-off: save or not, overwrite a file changed on the disk or keep the
-// text elsewhere, backup or not. Throws FatalError when saving fails.
+// text elsewhere (asked again while no rescue file can be written), backup
+// or not. Throws FatalError when saving fails.
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file);
 
 // The closing line (the file name in double quotes as typed) and the

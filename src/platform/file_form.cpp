@@ -35,12 +35,29 @@ const UpperHalfUtf8& upperHalfUtf8() {
   return table;
 }
 
+// Every glyph of the PC's upper half is a character below U+2600.
+constexpr char32_t kUpperHalfGlyphsEnd = 0x2600;
+
+// The way back for the upper half, built once from the glyphs themselves so
+// that only the exact character of each byte has one: look-alikes, which
+// would come back as another character, have none.
+struct UpperHalfBytes {
+  std::array<uint8_t, kUpperHalfGlyphsEnd> byteOf{};  // 0: none
+
+  UpperHalfBytes() {
+    for (int b = 0x80; b < 0x100; ++b) {
+      char32_t ch = cp437ToUnicode(static_cast<uint8_t>(b));
+      if (ch < kUpperHalfGlyphsEnd) byteOf[ch] = static_cast<uint8_t>(b);
+    }
+  }
+};
+
 // The PC byte of the upper half that shows exactly the character `ch`, or -1.
-// Look-alikes are refused: the way back would give another character.
 int exactUpperHalfByte(int32_t ch) {
-  int b = unicodeToCp437(static_cast<char32_t>(ch));
-  if (b < 0x80 || cp437ToUnicode(static_cast<uint8_t>(b)) != static_cast<char32_t>(ch)) return -1;
-  return b;
+  static const UpperHalfBytes table;
+  if (ch < 0x80 || ch >= static_cast<int32_t>(kUpperHalfGlyphsEnd)) return -1;
+  const uint8_t b = table.byteOf[static_cast<size_t>(ch)];
+  return b ? b : -1;
 }
 
 // The length of the run of ASCII bytes at the front of [p, end), eight

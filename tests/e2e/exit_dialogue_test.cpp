@@ -23,6 +23,7 @@ const std::string kBakNote(kBackupMadeNote);
 const std::string kChanged(kChangedOnDiskNote);
 const std::string kOverwrite(kOverwritePrompt);
 const std::string kRescued = "The edited text is in /d/notes.txt.save";
+const std::string kNotRescued = "The edited text could not be written to any file";
 const std::string kSignOffLine(kSignOff);
 
 std::string trimmed(std::string s) {
@@ -53,9 +54,15 @@ class ExitDialogueTest : public ::testing::Test {
       report = saveReport;
       return saveResult;
     };
-    f.keepElsewhere = [this] {
+    f.keepElsewhere = [this](std::string& line) {
+      if (rescueFailures > 0) {
+        --rescueFailures;
+        line = kNotRescued;
+        return false;
+      }
       keptElsewhere = true;
-      return kRescued;
+      line = kRescued;
+      return true;
     };
     return f;
   }
@@ -79,6 +86,7 @@ class ExitDialogueTest : public ::testing::Test {
   std::optional<bool> savedWithBackup;
   bool changedOnDisk = false;
   bool keptElsewhere = false;
+  int rescueFailures = 0;  // rescue attempts that find no file to write
   instance::SaveReport saveReport{.hadPrevious = true, .backupMade = true};
 };
 
@@ -230,6 +238,20 @@ TEST_F(ExitDialogueTest, FailedSaveEndsBeforeTheBackupNote) {
 }
 
 // A failed save says where the previous file's bytes are.
+// With no rescue file to be had, N would lose the text: the question comes
+// again until the text is kept somewhere.
+TEST_F(ExitDialogueTest, ChangedOnDiskAsksAgainWhileNoRescueFileCanBeWritten) {
+  changedOnDisk = true;
+  rescueFailures = 2;
+  run(true, "ynnn");
+  EXPECT_EQ(lastLines(10),
+            (std::vector<std::string>{kSavePrompt + "Y", kChanged, kOverwrite + "N", kNotRescued,
+                                      kOverwrite + "N", kNotRescued, kOverwrite + "N", kRescued,
+                                      "\"notes.txt\"", kSignOffLine}));
+  EXPECT_TRUE(keptElsewhere);
+  EXPECT_EQ(savedWithBackup, std::nullopt);
+}
+
 TEST_F(ExitDialogueTest, FailedSaveNamesWhereThePreviousFileIs) {
   const struct {
     instance::SaveReport report;

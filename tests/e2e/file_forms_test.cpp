@@ -1,6 +1,7 @@
 // Linux text files on the real program: LF lines show as lines, UTF-8 is
 // typed and saved as UTF-8, and a character the PC set lacks beeps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -80,6 +81,29 @@ TEST(FileForms, AFileThatIsTooLargeAsEditedIsRefusedWithTheReason) {
                               "64,380)"),
             std::string::npos)
       << s.dump();
+}
+
+// Neither the edited file nor a block file is read unless it is a regular
+// file: a FIFO without a writer, or the terminal itself, would wait forever.
+TEST(FileForms, AFifoIsRefusedAsTheFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  PtySession s({.program = KAVRIN_BINARY, .args = {"pipe"}, .cwd = dir.path()});
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+  EXPECT_NE(s.flowText().find("Unable to read pipe (not a regular file)"), std::string::npos)
+      << s.dump();
+}
+
+TEST(FileForms, ReadingTheTerminalAsABlockIsRefused) {
+  TempDir dir;
+  PtySession s = startOn(dir, "text\r\n");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(1).find("Line 1") != std::string::npos; }))
+      << s.dump();
+  s.sendKeys("^K^R/dev/stdin<Enter>");
+  ASSERT_TRUE(s.waitForText("Error reading file /DEV/STDIN. Press <ESC>")) << s.dump();
+  s.sendKeys("<Esc>^K^D");
+  ASSERT_TRUE(s.waitForText("No Changes to")) << s.dump();
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(ReboundKeys, FindOnF2AndQuitOnF10ThroughTheWholeSession) {
 TEST(ReboundKeys, TheManPagesKeyTableIsTheProgramsChart) {
   TempDir dir;
   ASSERT_TRUE(shell(dir, "'" KAVRIN_BINARY "' --keys > chart.txt"));
-  ASSERT_TRUE(shell(dir, "sed -n '/^\\.ft CR$/,/^\\.ft$/p' '" KAVRIN_SOURCE_DIR
-                         "/man/kavrin.1' | sed '1d;$d' > man.txt"));
+  // The lines between the marks that are not roff requests.
+  ASSERT_TRUE(shell(dir, "sed -n '/BEGIN KEY TABLE/,/END KEY TABLE/p' '" KAVRIN_SOURCE_DIR
+                         "/man/kavrin.1' | grep -v '^\\.' > man.txt"));
   const std::string chart = dir.read("chart.txt");
   const std::string commands = chart.substr(0, chart.find("\n\n") + 1);
   EXPECT_EQ(dir.read("man.txt"), commands);

@@ -89,6 +89,35 @@ TEST(FileForms, OneEditGivesAOneLineDiff) {
             "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -ex\necho one\necho two\n");
 }
 
+struct BlockCase {
+  const char* what;
+  std::string edited;  // the edited file
+  std::string block;   // the block file read in at the start
+  std::string text;    // the text as held afterwards
+};
+
+TEST(FileForms, ReadBlockTakesItsFileByTheRulesOfLoad) {
+  const BlockCase cases[] = {
+      {"LF and UTF-8 into a PC file", "pc\r\n", "\xC3\xA9\nx\n", "\x82\r\nx\r\npc\r\n"},
+      {"PC bytes as they are", "a\n", "\x82\r\n", "\x82\r\na\r\n"},
+      {"a block's mark ends it", "a\n",
+       "b\nc\x1A"
+       "d",
+       "b\r\nca\r\n"},
+      // The edited file must stay valid UTF-8: the block's UTF-8 stays UTF-8.
+      {"UTF-8 into a file kept as bytes for its UTF-8", "\xE2\x82\xAC\n", "\xC3\xA9\n",
+       "\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+  };
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    EditorFixture::writeFile(f.dir() / "block", c.block);
+    f.load(c.edited);
+    f.run("^KRblock<Enter>");
+    EXPECT_EQ(f.text(), c.text);
+  }
+}
+
 TEST(FileForms, NewFilesAreLfAndUtf8) {
   EditorFixture f;
   f.loadNoFile();

@@ -546,7 +546,8 @@ TEST_F(SaveTest, KeepsOwnerModeAclAndAttributes) {
     fs::remove_all(fx.dir() / "notes.BAK");
     ASSERT_EQ(openWith("notes.txt", "old"), kLoaded);
     const std::string file = (fx.dir() / "notes.txt").string();
-    ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    if (::chown(file.c_str(), 1234, 5678) != 0)
+      GTEST_SKIP() << "cannot give a file to another user here (not root?)";
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     if (!shell("setfacl -m u:4321:rw,g::r " + file) ||
         !shell("setfattr -n user.note -v kept " + file))

@@ -126,6 +126,12 @@ consteval bool rowsInCommandOrder() {
 }
 static_assert(rowsInCommandOrder(), "row n of the command table must be command n");
 
+// The rows of the commands that do nothing (told by name: comparing the
+// routines is no constant expression in every build).
+constexpr bool unassigned(const CommandRow& row) {
+  return std::string_view(row.name) == "Unassigned";
+}
+
 // The unassigned commands share one routine, stored as the identity of the
 // first of them.
 constexpr uint16_t kNothingIdentity = kUnassigned17;
@@ -136,10 +142,7 @@ consteval AreaBytes defaultArea() {
   for (int n = 0; n < kCommandCount; ++n) {
     t.primary[n] = kRows[n].primary;
     t.secondary[n] = kRows[n].secondary;
-    // By name: two functions' addresses do not compare in a constant
-    // expression in every build (the sanitizers').
-    handlers[n] = std::string_view(kRows[n].name) == "Unassigned" ? kNothingIdentity
-                                                                   : static_cast<uint16_t>(n);
+    handlers[n] = unassigned(kRows[n]) ? kNothingIdentity : static_cast<uint16_t>(n);
   }
   // Word delimiters: < > , [ ] . * + - / $ : = ( ) { } ^ # \ ' ; then TAB,
   // blank and NUL; the blank also begins the blank-only set.
@@ -175,7 +178,7 @@ const char* commandName(int command) {
 }
 
 bool isUnassigned(int command) {
-  return kRows[command].routine == DoNothing;
+  return unassigned(kRows[command]);
 }
 
 KeySequence defaultPrimaryKey(int command) {
