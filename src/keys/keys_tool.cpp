@@ -79,12 +79,14 @@ bool readText(const std::string& path, std::string& text, std::string& why) {
 }
 
 // Writes the findings; true when they let the tables be written.
-bool report(const std::string& keyFile, const KeyFile& k, bool force) {
+// `checking`: only the checks were asked for, nothing would be written.
+bool report(const std::string& keyFile, const KeyFile& k, bool force, bool checking = false) {
   for (const Finding& f : k.findings) std::cerr << findingLine(keyFile, f) << "\n";
   if (k.hasErrors()) return false;
   if (k.hasWarnings() && !force) {
     std::cerr << kTool << ": " << keyFile
-              << ": warnings: nothing written (--force writes anyway)\n";
+              << (checking ? ": warnings: import writes only with --force\n"
+                           : ": warnings: nothing written (--force writes anyway)\n");
     return false;
   }
   return true;
@@ -150,7 +152,7 @@ int check(const std::string& keyFile) {
   std::string text, why;
   if (!readText(keyFile, text, why)) return fail(keyFile + ": " + why);
   KeyFile k = readKeyFile(text);
-  return report(keyFile, k, false) ? 0 : 1;
+  return report(keyFile, k, false, true) ? 0 : 1;
 }
 
 int import(const std::string& keyFile, const std::string& program, const std::string& output,

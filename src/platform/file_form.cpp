@@ -211,10 +211,10 @@ void toHeld(std::string_view bytes, const FileForm& form, uint8_t* out) {
       ++p;
     } else {
       // A character beyond ASCII of a UTF-8 file (the form says all are
-      // complete and have their PC byte).
-      const int n = utf8SequenceLength(c);
-      *out++ = static_cast<uint8_t>(
-          exactUpperHalfByte(decodeUtf8(std::string_view(p, static_cast<size_t>(n)))));
+      // complete and have their PC byte; the length is bounded all the same).
+      const size_t n =
+          std::min<size_t>(std::max(utf8SequenceLength(c), 1), static_cast<size_t>(end - p));
+      *out++ = static_cast<uint8_t>(exactUpperHalfByte(decodeUtf8(std::string_view(p, n))));
       p += n;
     }
   }

@@ -32,11 +32,7 @@ class ShellScreen : public ::testing::Test {
     session.emplace(std::move(o));
     return *session;
   }
-  bool waitForEditor() {
-    return session->waitUntil([&] {
-      return session->row(25) == kHelpLine && session->row(1).find("Line 1") != std::string::npos;
-    });
-  }
+  bool waitForEditor() { return waitForEditorScreen(*session); }
   // The rows from the top through the last one written.
   std::vector<std::string> rows() const {
     std::vector<std::string> out = session->rowsText();

@@ -38,9 +38,7 @@ class SignalTest : public ::testing::Test {
     o.args = {"notes.txt"};
     o.cwd = dir.path();
     session.emplace(std::move(o));
-    EXPECT_TRUE(session->waitUntil([&] {
-      return session->row(25) == kHelpLine && session->row(1).find("Line 1") != std::string::npos;
-    })) << session->dump();
+    EXPECT_TRUE(waitForEditorScreen(*session)) << session->dump();
     return *session;
   }
   // Types text at the start of the first line and waits until it shows.

@@ -35,9 +35,7 @@ class TerminalSession : public ::testing::Test {
     o.args = {fileName};
     o.cwd = dir.path();
     session.emplace(std::move(o));
-    EXPECT_TRUE(session->waitUntil([&] {
-      return session->row(25) == kHelpLine && session->row(1).find("Line 1") != std::string::npos;
-    })) << session->dump();
+    EXPECT_TRUE(waitForEditorScreen(*session)) << session->dump();
     return *session;
   }
 

@@ -24,7 +24,7 @@ struct Err {
 };
 
 // The 6-byte little-endian records and the end marker, as a caller stores them.
-std::vector<uint8_t> errorList(std::initializer_list<Err> errs) {
+std::vector<uint8_t> errorList(const std::vector<Err>& errs) {
   std::vector<uint8_t> out;
   for (const Err& e : errs) {
     uint8_t rec[6] = {1,
@@ -137,6 +137,93 @@ TEST_F(ErrorStepping, FromTheMiddleNextGoesForwardAndPrevBackPassingTheCursorsOw
   EXPECT_EQ(seen[2].message, "*** No Errors Found. Press <ESC>");
 }
 
+// PrevError (<Alt-E>) and NextError (<Alt-X>) over three lines at offsets 0,
+// 6 and 12: after each step's keys, the cursor offset and the message row.
+struct Step {
+  const char* keys;
+  int cursor;           // -1: not looked at
+  const char* message;  // nullptr: not looked at
+};
+struct SteppingCase {
+  const char* name;
+  std::vector<Err> list;
+  int cursor;  // where the run starts
+  std::vector<Step> steps;
+  const char* last;  // the keys after the steps
+};
+
+void PrintTo(const SteppingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr const char* kNoErrors = "*** No Errors Found. Press <ESC>";
+
+const SteppingCase kSteppingCases[] = {
+    {"RecordsAtOnePlaceAreShownOnceEachWay",
+     {{2, 10}, {2, 11}, {8, 12}},
+     0,
+     {{"<Alt-X>", 2, "Error 10: ten"},     // the first of two records at one place
+      {"<Alt-X>", 8, "Error 12: twelve"},  // the second record at that place is passed
+      {"<Alt-E>", 2, "Error 11: eleven"},  // backwards: the last record before the cursor
+      {"<Alt-E>", 2, kNoErrors}},          // none before: the cursor stays
+     "<Esc>"},
+    {"ARecordAtOffsetZeroIsFoundOnlyFromTheTextStart",
+     {{0, 300}, {13, 10}},
+     0,
+     {{"<Alt-X>", 0, "Error 300: three hundred"},
+      {"<Alt-E>", -1, kNoErrors},
+      {"<Esc><Right><Alt-E>", 0, "Error 300: three hundred"}},
+     ""},
+    {"FromTheMiddleNextGoesForwardAndPrevBackPassingTheCursorsOwnPlace",
+     {{3, 10}, {7, 11}, {14, 12}},
+     7,
+     {{"<Alt-X>", 14, nullptr},
+      {"<Alt-E><Alt-E>", 3, "Error 10: ten"},
+      {"<Alt-X><Alt-X><Alt-X>", 14, kNoErrors}},  // past the last record the cursor stays
+     "<Esc>"},
+    {"AnEmptyListHasNoErrorsEitherWay",
+     {},
+     7,
+     {{"<Alt-X>", -1, kNoErrors}, {"<Esc><Alt-E>", 7, kNoErrors}},
+     "<Esc>"},
+    {"AnOffsetBeyondTheTextGoesToTheFinalCr", {{60000, 10}}, 0, {{"<Alt-X>", 18, nullptr}}, ""},
+};
+
+class ErrorSteppingCases : public ::testing::TestWithParam<SteppingCase> {};
+
+TEST_P(ErrorSteppingCases, CursorAndMessageAfterEachStep) {
+  const SteppingCase& c = GetParam();
+  std::vector<uint8_t> list = errorList(c.list);
+  EditorFixture f;
+  f.load(crlf("aaaa\nbbbb\ncccc\n"));
+  f.params().errorList = list.data();
+  f.params().errorTextSource = errorText;
+  f.params().cursorOffset = static_cast<uint16_t>(c.cursor);
+  std::vector<Seen> seen;
+  for (const Step& step : c.steps) {
+    f.console.type(step.keys);
+    look(f, seen);
+  }
+  f.run(c.last);
+  ASSERT_EQ(seen.size(), c.steps.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Step& step = c.steps[i];
+    if (step.cursor >= 0) {
+      EXPECT_EQ(seen[i].cursor, step.cursor) << "after " << step.keys;
+    }
+    if (step.message) {
+      EXPECT_EQ(seen[i].message, step.message) << "after " << step.keys;
+    }
+  }
+  // Leaving keeps the cursor where the last step left it.
+  if (c.steps.back().cursor >= 0) {
+    EXPECT_EQ(f.params().cursorOffset, c.steps.back().cursor);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ErrorSteppingCases, ::testing::ValuesIn(kSteppingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ErrorStepping, AHeldMessageStaysUntilTheNextKeyWhichIsHandledNormally) {
   auto list = errorList({{6, 10}});
   start(list, 0);
@@ -148,18 +235,7 @@ TEST_F(ErrorStepping, AHeldMessageStaysUntilTheNextKeyWhichIsHandledNormally) {
   EXPECT_NE(f.rows(0, 0).substr(0, 6), "Error ") << "the status row came back";
 }
 
-TEST_F(ErrorStepping, NoListAnEmptyListAndAMissingTextAreHandled) {
-  auto none = errorList({});
-  start(none, 7);
-  f.console.type("<Alt-X>");
-  look(f, seen);
-  f.console.type("<Esc><Alt-E>");
-  look(f, seen);
-  f.run("<Esc>");
-  EXPECT_EQ(seen.at(0).message, "*** No Errors Found. Press <ESC>");
-  EXPECT_EQ(seen.at(1).message, "*** No Errors Found. Press <ESC>");
-  EXPECT_EQ(f.params().cursorOffset, 7);
-
+TEST(ErrorListAbsent, NoListAndAMissingTextAreHandled) {
   EditorFixture g;
   g.load(crlf("abc\n"));
   g.params().errorList = nullptr;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/pty_session.h"
+
 namespace kavrin::testing {
 
 inline const std::string kHelpLine =
@@ -11,5 +13,11 @@ inline const std::string kHelpLine =
     "(like Tobrinax)";
 inline const std::string kSavePrompt =
     "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ";
+
+// Waits until the editor's screen is up: the help line and the status row.
+inline bool waitForEditorScreen(PtySession& s) {
+  return s.waitUntil(
+      [&] { return s.row(25) == kHelpLine && s.row(1).find("Line 1") != std::string::npos; });
+}
 
 }  // namespace kavrin::testing

@@ -139,11 +139,15 @@ struct PromptString {
   uint8_t length;
   uint8_t chars[Capacity + 1];
 };
-// Prompt records are handled through a view of this shape.
-struct PromptRecord {
-  uint8_t capacity;
-  uint8_t length;
-  uint8_t chars[1];  // capacity + 1 bytes in truth
+// A stored answer of any capacity, as the prompt edits it: references into
+// one PromptString.
+struct PromptView {
+  template <int Capacity>
+  PromptView(PromptString<Capacity>& s)  // implicit: any PromptString is one
+      : capacity(s.capacity), length(s.length), chars(s.chars) {}
+  uint8_t& capacity;
+  uint8_t& length;
+  uint8_t* chars;  // capacity + 1 bytes
 };
 
 using PollKeyFn = bool (*)(Workspace&);
@@ -171,7 +175,7 @@ struct Workspace {
   uint8_t lineMarkFlags;
   WinRow cursorRow;
   WinCol cursorCol;
-  bool drawingLineBuffer;
+  bool drawingLineBuffer;  // write-only: kept in its place, nothing reads it
   uint8_t searchFlags;
   bool lineStepMove;
   uint8_t echoWidth;
@@ -199,9 +203,9 @@ struct Workspace {
   TextPos blockInsertPos;
   uint16_t blockLenNeg;
   const uint8_t* delimiterSet;
-  TextPos readGapEnd;
+  TextPos readGapEnd;  // unused: kept in its place in the record
   bool wordPastEnd;
-  uint16_t roomMoveCount;
+  uint16_t roomMoveCount;  // unused: resizeText needs no scratch count
   bool promptFresh;
   uint16_t savedOutWindow[2];  // (left, top) and (right, bottom), low byte first
   uint8_t lineBuffer[kLineBufferSize];
@@ -211,7 +215,7 @@ struct Workspace {
   char pathBuffer[64];
   TextPos placeMarkers[4];
   uint8_t rowCells[160];  // 80 cells of character, attribute
-  uint16_t screenBase;
+  uint16_t screenBase;    // write-only: the console has no screen memory to address
   uint16_t windowOrigin;
   uint8_t rowStride;
   uint8_t retraceWait;

@@ -46,7 +46,7 @@ class ScreenOutputOff {
 // characters, redrawn as a whole at each change.
 class Prompt {
  public:
-  Prompt(Workspace& w, PromptRecord& r) : w_(w), r_(r) {}
+  Prompt(Workspace& w, PromptView r) : w_(w), r_(r) {}
 
   void run() {
     w_.promptFresh = true;
@@ -181,7 +181,7 @@ class Prompt {
   }
 
   Workspace& w_;
-  PromptRecord& r_;
+  PromptView r_;
   int limit_ = 0;
   int answerCol_ = 0;
   int answerRow_ = 0;
@@ -190,7 +190,7 @@ class Prompt {
 
 }  // namespace
 
-void promptInput(Workspace& w, PromptRecord& record) {
+void promptInput(Workspace& w, PromptView record) {
   Prompt(w, record).run();
 }
 

@@ -8,11 +8,6 @@ namespace kavrin::engine {
 
 // Reads an answer into the record; returns on NewLine. The caller cleared the
 // message line and wrote the prompt's name.
-void promptInput(Workspace& w, PromptRecord& record);
-
-template <int N>
-void promptInput(Workspace& w, PromptString<N>& s) {
-  promptInput(w, reinterpret_cast<PromptRecord&>(s));
-}
+void promptInput(Workspace& w, PromptView record);
 
 }  // namespace kavrin::engine
