@@ -342,6 +342,29 @@ TEST_F(SignalTest, ASaveWaitingOnAFullPipeEndsByASignal) {
   close(reader);
 }
 
+// The print spooler takes the text and then does not end: the editor waits
+// for it until a signal ends the wait, text kept.
+TEST_F(SignalTest, AWaitForThePrintSpoolerEndsByASignal) {
+  dir.write("lp", "#!/bin/sh\ncat >/dev/null\necho $$ >lp.pid\nexec sleep 30\n");
+  std::filesystem::permissions(dir / "lp", std::filesystem::perms::owner_all);
+  PtySession& s = start({.env = {"PATH=" + dir.path().string() + ":/usr/bin:/bin"}});
+  typeAndSee("x");
+  s.sendKeys("^K^P");
+  bool waiting = false;
+  const auto giveUp = std::chrono::steady_clock::now() + kScreenTimeout;
+  while (!waiting && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::optional<long> call = sleepingIn(s.pid());
+    waiting = call && *call == SYS_wait4 && dir.exists("lp.pid");
+  }
+  ASSERT_TRUE(waiting) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n\x1A");
+  EXPECT_TRUE(cooked(s.terminalModes()));
+  kill(std::stoi(dir.read("lp.pid")), SIGKILL);
+}
+
 TEST_F(SignalTest, AStopGivesTheTerminalBackAndContinuingRepaints) {
   PtySession& s = start({.jobControl = true});
   typeAndSee("abc");
