@@ -2,7 +2,6 @@
 // where +LINE puts the cursor, and the names it does not open.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,20 @@ struct PlainCase {
   const char* name;
   std::vector<std::string> args;
   int exitCode;
-  std::string out;  // a regular expression for standard output
-  std::string err;  // and for standard error
+  std::string out;  // standard output: exactly, or its start when it ends in "..."
+  std::string err;  // standard error, exactly
 };
 
 void PrintTo(const PlainCase& c, std::ostream* os) {
   *os << c.name;
+}
+
+bool matches(const std::string& text, const std::string& expected) {
+  const std::string dots = "...";
+  if (expected.size() >= dots.size() &&
+      expected.compare(expected.size() - dots.size(), dots.size(), dots) == 0)
+    return text.rfind(expected.substr(0, expected.size() - dots.size()), 0) == 0;
+  return text == expected;
 }
 
 class Options : public ::testing::TestWithParam<PlainCase> {};
@@ -36,36 +43,38 @@ TEST_P(Options, WriteTheirAnswerAndOpenNothing) {
   TempDir dir;
   const PlainResult r = runPlain(KAVRIN_BINARY, c.args, dir.path());
   EXPECT_EQ(r.exitCode, c.exitCode);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
-  EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
+  EXPECT_TRUE(matches(r.out, c.out)) << r.out;
+  EXPECT_EQ(r.err, c.err);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file was made";
 }
+
+const std::string kVersion = "kavrin " KAVRIN_VERSION "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     , Options,
     ::testing::Values(
         PlainCase{"NoArgument", {}, 1, kUsage, ""},
         PlainCase{"OptionsButNoName", {"--lf", "+3"}, 1, kUsage, ""},
-        PlainCase{"Help", {"--help"}, 0, "Usage: kavrin \\[OPTION\\]([^]*)man kavrin([^]*)\n", ""},
-        PlainCase{"ShortHelp", {"-h", "notes.txt"}, 0, "Usage: kavrin ([^]*)", ""},
-        PlainCase{"Version", {"--version"}, 0, "kavrin [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
-        PlainCase{"ShortVersion", {"-V"}, 0, "kavrin [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
+        PlainCase{"Help", {"--help"}, 0, "Usage: kavrin [OPTION]... [+LINE[:COL]] FILE\n...", ""},
+        PlainCase{"ShortHelp", {"-h", "notes.txt"}, 0, "Usage: kavrin [OPTION]...", ""},
+        PlainCase{"Version", {"--version"}, 0, kVersion, ""},
+        PlainCase{"ShortVersion", {"-V"}, 0, kVersion, ""},
         PlainCase{"UnknownOption",
                   {"--bogus", "notes.txt"},
                   1,
                   "",
                   "kavrin: unknown option --bogus\n" + kUsage},
-        PlainCase{
-            "BadPlace",
-            {"+x", "notes.txt"},
-            1,
-            "",
-            "kavrin: not a place in the file: \\+x \\(give \\+LINE or \\+LINE:COL\\)\n" + kUsage},
+        PlainCase{"BadPlace",
+                  {"+x", "notes.txt"},
+                  1,
+                  "",
+                  "kavrin: not a place in the file: +x (give +LINE or +LINE:COL)\n" + kUsage},
         PlainCase{"StandardInput",
                   {"-"},
                   1,
                   "",
-                  "kavrin: cannot edit \"-\" \\(standard input\\)[^\n]*\n"},
+                  "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the "
+                  "terminal\n"},
         // Past the options, on to the terminal, which a pipe is not.
         PlainCase{"FurtherNames",
                   {"a.txt", "b.txt", "c"},

@@ -142,8 +142,8 @@ TEST(LineStore, RoomWarningsAtTheEndOfTheTextArea) {
            {374, nullptr}, {375, "WARNING: 499 byte(s) left"}, {874, "WARNING: 0 byte(s) left"}}) {
     SmallText s(bytes);
     s.f.console.type("x");
-    visitLine(s.f, 1);  // stores the grown line
-    s.f.console.then([&s, warning] {
+    visitLine(s.f, 1);                          // stores the grown line
+    s.f.console.then([&s, warning = warning] {  // clang 14 cannot capture a binding
       std::string row = s.f.row(0);
       if (warning) {
         EXPECT_EQ(row.substr(0, std::string(warning).size()), warning);
