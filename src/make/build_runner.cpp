@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/signal_relay.h"
+
 extern char** environ;
 
 namespace kavrin::make {
@@ -18,7 +20,7 @@ namespace {
 void showAll(int fd, const char* data, size_t n) {
   while (fd >= 0 && n > 0) {
     ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && platform::retryAfterInterrupt()) continue;
     if (w <= 0) return;  // nowhere to show it: it is still captured
     data += w;
     n -= static_cast<size_t>(w);
@@ -30,7 +32,7 @@ bool pump(int fd, int showFd, BuildOutput& out, std::string& error) {
   char buf[16384];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && platform::retryAfterInterrupt()) continue;
     if (n < 0) {
       error = std::string("reading the output failed: ") + std::strerror(errno);
       return false;
@@ -115,7 +117,14 @@ bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& 
   const bool read = pump(fds[0], showFd, out, readError);
   close(fds[0]);
   int status = 0;
+  // A signal that ends this program ends the build too, so that the wait
+  // comes to an end and the signal can be taken up.
+  bool forwarded = false;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!forwarded && platform::endingPending()) {
+      kill(pid, SIGTERM);
+      forwarded = true;
+    }
   }
   if (WIFSIGNALED(status)) {
     out.signal = WTERMSIG(status);

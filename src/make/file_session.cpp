@@ -68,6 +68,8 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;
   }
+  // A crash signal from outside keeps the text too, as in kavrin.
+  const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
   records = errorRecords(editor, fileBytes(file.file), diagnostics, file);
   editor.params.errorList = records.data();

@@ -18,7 +18,7 @@ using kavrin::testing::EditorFixture;
 struct Sample {
   const char* name;
   std::string bytes;
-  bool takenAsItStands;  // the design's form: saved with one 1A added
+  bool takenAsItStands;  // the PC form: saved with one 1A added
 };
 
 const Sample kSamples[] = {
