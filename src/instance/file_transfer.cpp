@@ -28,10 +28,14 @@ size_t mostFileBytes(size_t room) {
 
 // 65000 as "65,000".
 std::string groupedNumber(size_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-    digits.insert(static_cast<size_t>(i), ",");
-  return digits;
+  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) of insert.
+  const std::string digits = std::to_string(n);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::string keyChart(const engine::KeyTables& t) {
     out += line + "\n";
   }
   out += "\nWord delimiters:";
-  for (int i = 0; i < t.delimiterCount; ++i) out += " " + delimiterName(t.delimiters[i]);
+  for (int i = 0; i < t.delimiterCount; ++i) out.append(" ").append(delimiterName(t.delimiters[i]));
   return out + "\n";
 }
 

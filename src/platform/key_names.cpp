@@ -8,6 +8,14 @@ namespace kavrin::platform {
 
 namespace {
 
+// The text in double quotes; built by appending, since g++ 12 at -O3 warns
+// falsely (-Wrestrict) of "literal" + std::string.
+std::string inQuotes(std::string_view text) {
+  std::string out = "\"";
+  out.append(text).append("\"");
+  return out;
+}
+
 // Alt with a letter: scan codes by letter A..Z.
 constexpr std::array<uint8_t, 26> kAltLetter = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
@@ -40,7 +48,8 @@ const std::array<std::string, 256>& names() {
     const uint8_t low[] = {0x3B, 0x54, 0x5E, 0x68};   // F1..F10
     const uint8_t high[] = {0x85, 0x87, 0x89, 0x8B};  // F11, F12
     for (int m = 0; m < 4; ++m) {
-      for (int n = 1; n <= 10; ++n) t[low[m] + n - 1] = mods[m] + ("F" + std::to_string(n));
+      for (int n = 1; n <= 10; ++n)
+        t[low[m] + n - 1] = std::string(mods[m]).append("F").append(std::to_string(n));
       t[high[m]] = mods[m] + std::string("F11");
       t[high[m] + 1] = mods[m] + std::string("F12");
     }
@@ -168,7 +177,7 @@ ParsedKey parseKeySequence(std::string_view text) {
       unsigned v = 0;
       if (end == text.npos || inner.size() != 3 || (inner[0] != 'x' && inner[0] != 'X') ||
           std::sscanf(std::string(inner.substr(1)).c_str(), "%2x", &v) != 1)
-        return fail("\"" + std::string(text.substr(i)) + "\" is no byte; write a byte as <xHH>");
+        return fail(inQuotes(text.substr(i)) + " is no byte; write a byte as <xHH>");
       add(static_cast<uint8_t>(v));
       i = end + 1;
       continue;
@@ -198,9 +207,9 @@ ParsedKey parseKeySequence(std::string_view text) {
       continue;
     }
     if (seq.length == 0 && text.size() > 1 && text[1] != '^' && text[1] != '<')
-      return fail("\"" + std::string(text) + "\" is no key kavrin knows");
+      return fail(inQuotes(text) + " is no key kavrin knows");
     if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
-      return fail("\"" + std::string(text) + "\" holds a byte that is no key; write it as <xHH>");
+      return fail(inQuotes(text) + " holds a byte that is no key; write it as <xHH>");
     if (seq.length > 0 && isLetter(c) && seq.bytes[seq.length - 1] != 0) {
       // After a key with a character code the matcher folds letters to their
       // control codes, so a letter is stored as one.
@@ -213,7 +222,7 @@ ParsedKey parseKeySequence(std::string_view text) {
   }
   if (seq.length == 0) return fail("no key given");
   if (seq.length > 3)
-    return fail("\"" + std::string(text) + "\" is " + std::to_string(seq.length) +
+    return fail(inQuotes(text) + " is " + std::to_string(seq.length) +
                 " bytes; a key sequence holds 1 to 3");
   result.keys = seq;
   return result;
