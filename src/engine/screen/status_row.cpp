@@ -43,7 +43,7 @@ int printDigits(Workspace& w, uint16_t n) {
 
 void drawWholeRow(Workspace& w) {
   w.statusValid = true;
-  w.shownLineStart = 0;
+  w.shownLineStart = TextPos();
   w.shownColumn = 0;
   placeCursor(w, 0, 0);
   blankRow(w);
