@@ -40,9 +40,10 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();
   if (choices.place)
-    editor.params.cursorOffset = startOffset(
-        std::string_view(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd),
-        *choices.place);
+    editor.params.cursorOffset =
+        startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
+                                     editor.params.textEnd.value()),
+                    *choices.place);
   const int16_t ended = editor.Run("");
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.

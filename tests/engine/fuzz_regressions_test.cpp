@@ -199,8 +199,8 @@ TEST(FuzzRegressions, TypingPastTheLineEndDrawsTheBlanksBeforeItInTheBlock) {
 TEST(FuzzRegressions, ABlockEndingOnTheLineFeedHighlightsTheCursorRowToTheEdge) {
   EditorFixture f;
   f.load(crlf("ab\ncd\n"), 0x11);  // insert mode, block shown
-  f.params().blockBegin = 0;
-  f.params().blockEnd = 3;
+  f.params().blockBegin = engine::TextPos(0);
+  f.params().blockEnd = engine::TextPos(3);
   std::string line1, line2;
   f.console.then([&] { line1 = blockCells(f, 1); });
   f.console.type("<Down>");
@@ -217,8 +217,8 @@ TEST(FuzzRegressions, ABlockEndingOnTheLineFeedHighlightsTheCursorRowToTheEdge) 
 TEST(FuzzRegressions, ALineShorterThanTheSidewaysScrollShowsTheBlockOverItsEnd) {
   EditorFixture f;
   f.load(crlf("\n" + std::string(100, 'x') + "\n"), 0x11);  // insert mode, block shown
-  f.params().blockBegin = 0;
-  f.params().blockEnd = 3;  // the empty line's CR LF and the first x
+  f.params().blockBegin = engine::TextPos(0);
+  f.params().blockEnd = engine::TextPos(3);  // the empty line's CR LF and the first x
   std::string scrolled, asCursorRow;
   f.console.type("<Down><End>");
   f.console.then([&] { scrolled = blockCells(f, 1); });
@@ -248,8 +248,8 @@ TEST(FuzzRegressions, ALineLoadedByAOneLineMoveIsDrawnWhereItsTextRowDiffers) {
   for (const Case& c : cases) {
     EditorFixture f;
     f.load(c.text, c.blockEnd ? 0x11 : 1);
-    f.params().blockBegin = 0;
-    f.params().blockEnd = c.blockEnd;
+    f.params().blockBegin = engine::TextPos(0);
+    f.params().blockEnd = engine::TextPos(c.blockEnd);
     std::string row, cells;
     f.console.then([] {});  // the window is drawn before the move
     f.console.type("<Down>");
@@ -294,7 +294,7 @@ TEST(FuzzRegressions, AnEditOfTheLineLeavesABlockMarkOnATabInPlace) {
   f.console.then([&] { cells = blockCells(f, 1, 10); });
   f.run("");
   EXPECT_EQ(cells, "BB........");
-  EXPECT_EQ(f.params().blockEnd, 2);
+  EXPECT_EQ(f.params().blockEnd.value(), 2);
 }
 
 // The status row counts the line number again only when the line start
@@ -360,8 +360,8 @@ TEST(FuzzRegressions, ABlockMarkSetInALineThatCouldNotBeSplitLandsOnItsColumn) {
   f.load(std::string(260, 'a'));
   f.console.type("<Esc><Right><Right>^K^K");  // past the "Line too long" message
   f.run("");
-  EXPECT_EQ(f.params().blockBegin, 0);
-  EXPECT_EQ(f.params().blockEnd, 2);
+  EXPECT_EQ(f.params().blockBegin.value(), 0);
+  EXPECT_EQ(f.params().blockEnd.value(), 2);
 }
 
 // The space-filling Tab stores the line above on its way (and lines

@@ -39,7 +39,7 @@ TEST_F(StatusRowTest, FullRowWithEveryField) {
   EXPECT_EQ(screenAttrs(0, 0, 80), std::string(80, S));
   EXPECT_TRUE(w().statusValid);
   EXPECT_EQ(w().shownColumn, 4);
-  EXPECT_EQ(w().shownLineStart, kTextAreaStart);
+  EXPECT_EQ(w().shownLineStart.value(), kTextAreaStart);
   EXPECT_EQ(cursorCol(), 3) << "the cursor goes back to the text";
   EXPECT_EQ(cursorRow(), 4);
 }
@@ -186,7 +186,7 @@ TEST_F(StatusRowTest, TheLineCountGivesWayToAKeyAndIsMadeAgainLater) {
     keyFrom = arrival;
     updateStatus(w());
     EXPECT_EQ(screenText(6, 0, 18), "Line      Col 10  ") << "key at poll " << arrival;
-    EXPECT_EQ(w().shownLineStart, 0);
+    EXPECT_EQ(w().shownLineStart.value(), 0);
     EXPECT_EQ(cursorCol(), 9);
     EXPECT_EQ(cursorRow(), 7);
   }

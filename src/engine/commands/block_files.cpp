@@ -216,7 +216,7 @@ void ReadBlock(Workspace& w) {
       platform::toHeld(data, form, &w.at(P));
     }
     w.blockBegin() = P;
-    w.blockEnd() = static_cast<TextPos>(P + held);
+    w.blockEnd() = P + static_cast<int>(held);
     w.modeFlags() |= mode::kBlockShown;
     gotoTextPos(w, w.blockBegin());
     drawCursorRow(w);

@@ -59,7 +59,7 @@ void spaceFillingTab(Workspace& w) {
       w.lineStart = p;
       loadLine(w);
       storeLine(w);
-      current = static_cast<TextPos>(current + (w.textEnd() - endBefore));
+      current = current + (w.textEnd() - endBefore);
       auto next = nextLineStart(w, p);
       if (!next) break;
       p = *next;

@@ -16,8 +16,8 @@ namespace {
 }
 
 void showError(Workspace& w, ErrorRecord r) {
-  int target = std::min<int>(w.textStart() + r.textOffset(), w.textEnd() - 1);
-  gotoTextPos(w, static_cast<TextPos>(target));
+  const int target = std::min(w.textStart().value() + r.textOffset(), w.textEnd().value() - 1);
+  gotoTextPos(w, TextPos(target));
   const char* text = w.params.errorTextSource ? w.params.errorTextSource(r.errorNumber()) : nullptr;
   holdMessage(w, {"Error ", MessagePart::number(r.errorNumber()), ": ", text ? text : ""});
 }

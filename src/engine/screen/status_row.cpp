@@ -50,7 +50,7 @@ void writeLabelAt(Workspace& w, int col, const char* label) {
 
 void drawWholeRow(Workspace& w) {
   w.statusValid = true;
-  w.shownLineStart = 0;
+  w.shownLineStart = TextPos();
   w.shownColumn = 0;
   placeCursor(w, 0, 0);
   blankRow(w);
