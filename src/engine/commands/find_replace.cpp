@@ -376,17 +376,9 @@ void searchLoop(Workspace& w) {
 // The prompts of Find and FindReplace; the cursor then waits at the message
 // line's end while the search runs.
 void askSearch(Workspace& w, bool replace) {
-  openMessageLine(w);
-  printStatusText(w, "Find");
-  promptInput(w, w.findString);
-  if (replace) {
-    clearMessageLine(w);
-    printStatusText(w, "Replace with");
-    promptInput(w, w.replaceString);
-  }
-  clearMessageLine(w);
-  printStatusText(w, "Options");
-  promptInput(w, w.optionString);
+  promptInput(w, "Find", w.findString, AnswerBytes::kText, true);
+  if (replace) promptInput(w, "Replace with", w.replaceString, AnswerBytes::kText, false);
+  promptInput(w, "Options", w.optionString, AnswerBytes::kAny, false);
   placeCursor(w, w.winCols, 0);
 }
 

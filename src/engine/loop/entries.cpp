@@ -30,9 +30,7 @@ void showStartMessage(Workspace& w) {
   const char* text = w.startMessage;
   w.startMessage = nullptr;
   if (!text) return;
-  openMessageLine(w);
-  printMessageText(w, text);
-  w.lineFlags |= lineflag::kHoldMessage;
+  holdMessage(w, {text});
 }
 
 }  // namespace
