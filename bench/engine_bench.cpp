@@ -123,7 +123,7 @@ void BM_TypeBurst(benchmark::State& state) {
     e.run();
     state.SetIterationTime(span.seconds());
     total += span.seconds();
-    grown = e.ed.params.textEnd - text.size();
+    grown = e.ed.params.textEnd.value() - text.size();
   }
   state.counters["us_per_key"] = perKeyMicroseconds(state, total, 10000);
   state.counters["text_bytes"] = static_cast<double>(text.size());
@@ -198,7 +198,7 @@ void BM_GlobalReplaceNoConfirm(benchmark::State& state) {
     e.console.type("^K^D");
     e.run();
     state.SetIterationTime(span.seconds());
-    grown = e.ed.params.textEnd - text.size();
+    grown = e.ed.params.textEnd.value() - text.size();
   }
   if (grown != static_cast<size_t>(occurrences)) state.SkipWithError("not every 'e' was replaced");
   state.counters["text_bytes"] = static_cast<double>(text.size());
@@ -243,14 +243,14 @@ void BM_CopyBlock30000(benchmark::State& state) {
     e.open(1 | engine::mode::kBlockShown);
     // The block is the text's last 30,000 bytes; the cursor is on the first
     // byte, so the whole text moves to make room.
-    e.ed.params.blockBegin = static_cast<uint16_t>(text.size() - kBlock);
-    e.ed.params.blockEnd = static_cast<uint16_t>(text.size());
+    e.ed.params.blockBegin = engine::TextPos(static_cast<int>(text.size() - kBlock));
+    e.ed.params.blockEnd = engine::TextPos(static_cast<int>(text.size()));
     e.ed.params.cursorOffset = 0;
     queueSpan(e, span, "^K^C", true);
     e.console.type("^K^D");
     e.run();
     state.SetIterationTime(span.seconds());
-    grown = e.ed.params.textEnd - text.size();
+    grown = e.ed.params.textEnd.value() - text.size();
   }
   if (grown != kBlock) state.SkipWithError("the block was not copied");
   state.counters["text_bytes"] = static_cast<double>(text.size());
@@ -268,7 +268,7 @@ void BM_StatusLineCountOnLastLine(benchmark::State& state) {
     engine::Workspace& w = e.ws();
     e.console.setKeysLookAbsent(true);
     for (auto _ : state) {
-      w.shownLineStart = 0;  // makes the status row count the lines again
+      w.shownLineStart = engine::TextPos();  // makes the status row count the lines again
       engine::updateStatus(w);
     }
     e.console.setKeysLookAbsent(false);

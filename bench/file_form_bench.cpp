@@ -42,7 +42,8 @@ void BM_LoadLfUtf8(benchmark::State& state) {
     if (e.ed.Load(name) != instance::kLoaded) throw std::runtime_error("Load failed");
   }
   if (e.ed.form.lineEnds != platform::LineEnds::kLf ||
-      e.ed.form.characters != platform::Characters::kUtf8 || e.ed.params.textEnd != kFullText)
+      e.ed.form.characters != platform::Characters::kUtf8 ||
+      e.ed.params.textEnd.value() != kFullText)
     throw std::runtime_error("the sample was not taken as an LF and UTF-8 file");
   state.SetLabel("64,380 bytes: read, form decided, LF and UTF-8 translated");
 }
@@ -64,7 +65,8 @@ void BM_TranslateForSave(benchmark::State& state) {
   BenchEditor e;
   e.writeFile(linuxSample());
   e.open();
-  const std::string_view held(reinterpret_cast<const char*>(e.ed.text()), e.ed.params.textEnd);
+  const std::string_view held(reinterpret_cast<const char*>(e.ed.text()),
+                              e.ed.params.textEnd.value());
   for (auto _ : state) benchmark::DoNotOptimize(instance::diskBytes(held, e.ed.form));
   state.SetLabel("64,380 bytes held to LF and UTF-8");
 }

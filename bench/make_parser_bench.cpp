@@ -18,7 +18,7 @@ std::string buildLog(int units) {
       log += "make[1]: Entering directory '/home/u/proj/sub" + std::to_string(i) + "'\n";
     log += "cc -Wall -O2 -c -o module_" + std::to_string(i) + ".o " + name + "\n";
     if (i % 4 == 0) {
-      log += name + ": In function \xe2\x80\x98f\xe2\x80\x99:\n";
+      log += name + ": In function \u2018f\u2019:\n";
       log += name +
              ":12:17: error: expected \xe2\x80\x98;\xe2\x80\x99 before \xe2\x80\x98}\xe2\x80\x99 "
              "token\n";

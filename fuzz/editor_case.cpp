@@ -134,7 +134,8 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     // The text in the file's own form: LF and UTF-8 translated back where
     // the loaded file had them, the end-of-file mark where the form has one.
     const std::string expect = instance::diskBytes(
-        std::string_view(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd), ed.form);
+        std::string_view(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd.value()),
+        ed.form);
     uint16_t saved = ed.Save(false);
     if (saved != instance::kSaved) throw CheckFailure("Save failed: " + std::to_string(saved));
     if (readFile(ed.params.fileName) != expect)

@@ -7,6 +7,7 @@
 #include "engine/screen/window.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
+#include "support/text_pos_print.h"
 
 namespace kavrin::fuzz {
 
@@ -67,7 +68,7 @@ void InvariantChecker::fail(const std::string& what) {
 void InvariantChecker::beforeRun() {
   fullAtStart_ = ed_.params.textEnd == ed_.params.spaceEnd;
   mayPassSpaceEnd_ = fullAtStart_;
-  runStartEnd_ = static_cast<uint16_t>(ed_.params.textStart + ed_.params.textEnd + 1);
+  runStartEnd_ = ed_.params.textEnd + ed_.params.textStart.value() + 1;
 }
 
 void InvariantChecker::check(size_t step) {
@@ -99,7 +100,7 @@ void InvariantChecker::checkText(Workspace& w) {
   for (const engine::KeptPosition& k : engine::keptPositions(w)) {
     // The search range is 0 until a search within the block sets it.
     const bool searchRange = k.pos == &w.searchRangeStart || k.pos == &w.searchRangeEnd;
-    if (searchRange && *k.pos == 0) continue;
+    if (searchRange && *k.pos == TextPos()) continue;
     within(*k.pos, k.name);
   }
   if (w.lineStart < end && !isLineStart(w, w.lineStart)) fail("lineStart is not a line start");
@@ -223,7 +224,7 @@ void InvariantChecker::afterRun() {
   const instance::EditorInstance& ed = ed_;
   const engine::EngineParams& p = ed.params;
   if (p.textEnd > p.spaceEnd) fail("after the run textEnd passes spaceEnd");
-  if (ed_.params.textBase[p.textStart + p.textEnd] != engine::kEndOfFile)
+  if (ed_.params.textBase[p.textStart.value() + p.textEnd.value()] != engine::kEndOfFile)
     fail("after the run the byte at textEnd is not the end-of-file mark");
   if (p.blockBegin > p.textEnd || p.blockEnd > p.textEnd)
     fail("after the run a block mark lies outside the text");

@@ -86,7 +86,7 @@ class InvariantChecker {
   platform::MemoryConsole& console_;
   bool fullAtStart_ = false;
   bool mayPassSpaceEnd_ = false;
-  uint16_t runStartEnd_ = 0;
+  engine::TextPos runStartEnd_;
   uint64_t checks_ = 0, screenChecks_ = 0;
   size_t step_ = 0;
 };

@@ -8,12 +8,12 @@ namespace kavrin::instance {
 namespace {
 
 // The four text positions that are offsets outside the engine and workspace
-// positions inside it.
-void rebase(EngineParams& p, uint16_t by) {
-  p.spaceEnd = static_cast<uint16_t>(p.spaceEnd + by);
-  p.textEnd = static_cast<uint16_t>(p.textEnd + by);
-  p.blockBegin = static_cast<uint16_t>(p.blockBegin + by);
-  p.blockEnd = static_cast<uint16_t>(p.blockEnd + by);
+// positions inside it (moved modulo 2^16, as positions are).
+void rebase(EngineParams& p, int by) {
+  p.spaceEnd += by;
+  p.textEnd += by;
+  p.blockBegin += by;
+  p.blockEnd += by;
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
   engine::Workspace& w = *reinterpret_cast<engine::Workspace*>(instance.params.workspaceBase);
   w.params = instance.params;
   w.callerContext = &instance;
-  rebase(w.params, w.params.textStart);
+  rebase(w.params, w.params.textStart.value());
   // However the entry ends, also when an ending signal or a lost terminal
   // unwinds through here, the record goes back to the caller as offsets: the
   // caller's copy is always the current one.
@@ -30,7 +30,7 @@ uint16_t CallEngine(EditorInstance& instance, engine::EngineEntry entry) {
     engine::Workspace& w;
     EditorInstance& instance;
     ~CarryBack() {
-      rebase(w.params, static_cast<uint16_t>(-w.params.textStart));
+      rebase(w.params, -w.params.textStart.value());
       instance.params = w.params;
     }
   } carryBack{w, instance};

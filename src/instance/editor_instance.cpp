@@ -58,9 +58,9 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   params.errorTextSource = nullptr;
   blocks->keyboardNotification = hook;
   params.keyboardHook = hook ? &keyboardTrampoline : nullptr;
-  params.textStart = 0;
+  params.textStart = engine::TextPos();
   params.textBase = nullptr;
-  params.spaceEnd = 0;
+  params.spaceEnd = engine::TextPos();
 
   engine::SetupParams& setup = blocks->setup;
   setup.reserved[0] = 0x04;
@@ -87,10 +87,10 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
 
   params.setupParams = &blocks->setup;
   params.exitKeys = exitKeys;
-  params.textEnd = 0;
+  params.textEnd = engine::TextPos();
   params.cursorOffset = 0;
-  params.blockBegin = 0;
-  params.blockEnd = 0;
+  params.blockBegin = engine::TextPos();
+  params.blockEnd = engine::TextPos();
   params.modified = 0;
   blocks_ = std::move(blocks);
 
@@ -123,7 +123,7 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   if (!blocks_) return std::nullopt;
   if (!(params.modified & 1)) return std::nullopt;
   // The call gate carries the record back however an entry ends.
-  const auto textEnd = static_cast<uint16_t>(params.textEnd + params.textStart);
+  const engine::TextPos textEnd = params.textEnd + params.textStart.value();
   std::string held = engine::rescueText(workspace(), textEnd);
   // In the engine's form the text ends in its end-of-file byte; the file's
   // own form decides whether one is written.
@@ -138,8 +138,8 @@ bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* l
   // workspace's copy of the record is the live one.
   const bool inRun = w.params.spaceEnd != params.spaceEnd;
   if (!((inRun ? w.params : params).modified & 1)) return false;
-  const uint16_t textEnd =
-      inRun ? w.params.textEnd : static_cast<uint16_t>(params.textEnd + params.textStart);
+  const engine::TextPos textEnd =
+      inRun ? w.params.textEnd : params.textEnd + params.textStart.value();
   pieces = engine::rescuePieces(w, textEnd, line);
   return true;
 }

@@ -130,7 +130,7 @@ class EditorInstance {
 
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.
-  uint8_t* text() { return params.textBase + params.textStart; }
+  uint8_t* text() { return params.textBase + params.textStart.value(); }
   // The default extension given to Init ("" before Init).
   std::string_view defaultExtension() const;
 

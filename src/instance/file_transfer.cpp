@@ -58,7 +58,7 @@ uint16_t EditorInstance::Load(std::string_view name) {
   onDisk_.reset();
 
   uint8_t* t = text();
-  const size_t room = params.spaceEnd;
+  const size_t room = params.spaceEnd.value();
   std::string bytes;
   struct stat opened;
   switch (platform::readRegularFile(full, mostFileBytes(room), bytes, &opened)) {
@@ -66,7 +66,7 @@ uint16_t EditorInstance::Load(std::string_view name) {
       onDisk_ = platform::identityOf(opened);
       break;
     case ReadResult::kMissing:
-      params.textEnd = 0;
+      params.textEnd = engine::TextPos();
       t[0] = 0;
       form = FileForm{};
       return kNewFile;
@@ -105,7 +105,7 @@ uint16_t EditorInstance::Load(std::string_view name) {
   }
   platform::toHeld(kept, found, t);
   form = found;
-  params.textEnd = static_cast<uint16_t>(held);
+  params.textEnd = engine::TextPos(static_cast<int>(held));
   t[held] = 0;
   return kLoaded;
 }
@@ -116,15 +116,15 @@ void EditorInstance::SetStartMessage(std::string_view message) {
 
 uint16_t EditorInstance::OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) const {
   if (!params.textBase) return 0;
-  std::string_view held(reinterpret_cast<const char*>(params.textBase + params.textStart),
-                        params.textEnd);
+  std::string_view held(reinterpret_cast<const char*>(params.textBase + params.textStart.value()),
+                        params.textEnd.value());
   return static_cast<uint16_t>(platform::heldOffsetOfFilePlace(held, form, line, byteColumn));
 }
 
 uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
-  std::string bytes =
-      diskBytes(std::string_view(reinterpret_cast<const char*>(text()), params.textEnd), form);
+  std::string bytes = diskBytes(
+      std::string_view(reinterpret_cast<const char*>(text()), params.textEnd.value()), form);
   const size_t count = bytes.size();
   std::function<std::string(const std::string&)> backup;
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };

@@ -62,8 +62,9 @@ struct FileForm {
     lineEnds = LineEnds::kLf;
     endMark = false;
   }
-  // True when typed or pasted characters beyond ASCII must be refused.
-  bool refusesUpperBytes() const { return foreignUtf8; }
+  // True when a typed or pasted PC byte must be refused: beyond ASCII in a
+  // file kept as bytes for its UTF-8, which that byte would make invalid.
+  bool refusesTyped(uint8_t c) const { return c >= 0x80 && foreignUtf8; }
 
   bool operator==(const FileForm&) const = default;
 };

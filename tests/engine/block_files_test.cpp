@@ -22,8 +22,8 @@ using testing::crlf;
 using testing::EditorFixture;
 
 void mark(EditorFixture& f, int begin, int end, int cursor) {
-  f.params().blockBegin = static_cast<uint16_t>(begin);
-  f.params().blockEnd = static_cast<uint16_t>(end);
+  f.params().blockBegin = TextPos(begin);
+  f.params().blockEnd = TextPos(end);
   f.params().cursorOffset = static_cast<uint16_t>(cursor);
   f.params().modeFlags |= mode::kBlockShown;
 }
@@ -66,8 +66,8 @@ TEST(BlockFiles, AWrittenBlockReadBackGivesTheSameBytes) {
   f.run("^KR<Enter>");
   EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "b\r\nc\x1A") << "no line end added, one 1A";
   EXPECT_EQ(f.text(), crlf("ab\ncd\neb\ncf\n"));
-  EXPECT_EQ(f.params().blockBegin, 9) << "the inserted text is the block";
-  EXPECT_EQ(f.params().blockEnd, 13);
+  EXPECT_EQ(f.params().blockBegin.value(), 9) << "the inserted text is the block";
+  EXPECT_EQ(f.params().blockEnd.value(), 13);
   EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
   EXPECT_EQ(f.params().cursorOffset, 9) << "the cursor on the first inserted character";
   EXPECT_TRUE(f.ed.IsModified());
@@ -240,8 +240,8 @@ TEST(BlockFiles, ReadingStopsAtTheFirstEndOfFileMark) {
   f.params().cursorOffset = 1;
   f.run("^KRin<Enter>");
   EXPECT_EQ(f.text(), crlf("a12b\ncd\nef\n"));
-  EXPECT_EQ(f.params().blockBegin, 1);
-  EXPECT_EQ(f.params().blockEnd, 3);
+  EXPECT_EQ(f.params().blockBegin.value(), 1);
+  EXPECT_EQ(f.params().blockEnd.value(), 3);
 }
 
 TEST(BlockFiles, ReadingWithTheCursorBeyondALineEndInsertsInTheCursorsColumn) {
@@ -251,8 +251,8 @@ TEST(BlockFiles, ReadingWithTheCursorBeyondALineEndInsertsInTheCursorsColumn) {
   f.params().cursorOffset = 6;
   f.run("<Right><Right>^KRin<Enter>");
   EXPECT_EQ(f.text(), crlf("ab\ncd  XY\nef\n"));
-  EXPECT_EQ(f.params().blockBegin, 8);
-  EXPECT_EQ(f.params().blockEnd, 10);
+  EXPECT_EQ(f.params().blockBegin.value(), 8);
+  EXPECT_EQ(f.params().blockEnd.value(), 10);
 }
 
 // A file of `size` bytes in short lines.
@@ -282,7 +282,7 @@ TEST(BlockFiles, AFileMustLeave500BytesFreeToBeRead) {
       EXPECT_EQ(f.text(), kText) << "the room is given back";
     } else {
       EXPECT_EQ(f.text(), data + kText);
-      EXPECT_EQ(f.params().blockEnd, room - 1);
+      EXPECT_EQ(f.params().blockEnd.value(), room - 1);
     }
   }
 }
@@ -409,7 +409,7 @@ TEST_F(Printing, TheBlockOrWithoutOneTheWholeTextGoesToThePrinterUnchanged) {
   f.run("");
   EXPECT_EQ(printed(), "b\r\nc" + kText + "\r");
   EXPECT_EQ(f.text(), kText);
-  EXPECT_EQ(f.params().blockBegin, 1);
+  EXPECT_EQ(f.params().blockBegin.value(), 1);
   EXPECT_EQ(f.params().cursorOffset, 0);
 }
 

@@ -32,8 +32,8 @@ TEST(BlockMarks, ABeginBeyondTheLineEndTakesTheLineBreak) {
   EditorFixture f;
   f.load(crlf("ab\ncd\nef\n"));
   f.run("<End><Right><Right><F7><Down><Down><F8>");
-  EXPECT_EQ(f.params().blockBegin, 2) << "on the CR of the first line";
-  EXPECT_EQ(f.params().blockEnd, 10) << "on the CR of the third line";
+  EXPECT_EQ(f.params().blockBegin.value(), 2) << "on the CR of the first line";
+  EXPECT_EQ(f.params().blockEnd.value(), 10) << "on the CR of the third line";
   EXPECT_TRUE(f.params().modeFlags & 0x10);
   EXPECT_EQ(highlight(f, 1, 2), "..");
   EXPECT_EQ(highlight(f, 2, 2), "BB");
@@ -45,8 +45,8 @@ TEST(BlockMarks, TheKeysOfBothTablesSetTheMarks) {
   EditorFixture f;
   f.load("0123456789");
   f.run("<Right><Right>^K^B<Right><Right><Right>^Kk");
-  EXPECT_EQ(f.params().blockBegin, 2);
-  EXPECT_EQ(f.params().blockEnd, 5);
+  EXPECT_EQ(f.params().blockBegin.value(), 2);
+  EXPECT_EQ(f.params().blockEnd.value(), 5);
   EXPECT_EQ(highlight(f, 1, 7), "..BBB..");
 }
 
@@ -60,8 +60,8 @@ TEST(BlockMarks, AnInvertedBlockHighlightsNothingButItsEndsCanBeReached) {
   f.console.type("^Q^K");
   f.console.then([&] { atEnd = f.cursorOffset(); });
   f.run("");
-  EXPECT_EQ(f.params().blockBegin, 12);
-  EXPECT_EQ(f.params().blockEnd, 6);
+  EXPECT_EQ(f.params().blockBegin.value(), 12);
+  EXPECT_EQ(f.params().blockEnd.value(), 6);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(highlight(f, row, 6), "......") << "row " << row;
   EXPECT_EQ(atBegin, 12);
   EXPECT_EQ(atEnd, 6);
@@ -78,15 +78,15 @@ TEST(BlockMarks, HideBlockTwiceShowsTheSameBlockAgain) {
   f.run("");
   EXPECT_EQ(hidden, "............");
   EXPECT_EQ(shown, ".BBBBBB.....");
-  EXPECT_EQ(f.params().blockBegin, 1);
-  EXPECT_EQ(f.params().blockEnd, 9);
+  EXPECT_EQ(f.params().blockBegin.value(), 1);
+  EXPECT_EQ(f.params().blockEnd.value(), 9);
 }
 
 TEST(BlockMarks, SettingAMarkShowsAHiddenBlock) {
   EditorFixture f;
   f.load("abcdef");
-  f.params().blockBegin = 1;
-  f.params().blockEnd = 4;
+  f.params().blockBegin = TextPos(1);
+  f.params().blockEnd = TextPos(4);
   f.params().modeFlags &= static_cast<uint16_t>(~0x10);
   std::string before;
   f.console.then([&] { before = highlight(f, 1, 6); });
@@ -104,15 +104,15 @@ TEST(BlockMarks, AMarkInTheCursorLineFollowsTypingBeforeIt) {
   f.console.then([&] { shown = highlight(f, 1, 6); });
   f.run("");
   EXPECT_EQ(shown, "....BB") << "the block still begins at the c";
-  EXPECT_EQ(f.params().blockBegin, 4);
+  EXPECT_EQ(f.params().blockBegin.value(), 4);
   EXPECT_EQ(f.text().substr(4, 4), "cd\r\n");
 }
 
 TEST(BlockMarks, GotoBlockEndsWorkWhileTheBlockIsHidden) {
   EditorFixture f;
   f.load(crlf("one\ntwo\nthree\n"));
-  f.params().blockBegin = 5;
-  f.params().blockEnd = 10;
+  f.params().blockBegin = TextPos(5);
+  f.params().blockEnd = TextPos(10);
   f.params().modeFlags &= static_cast<uint16_t>(~0x10);
   int atBegin = -1;
   f.console.type("^Q^B");

@@ -16,8 +16,8 @@ using testing::EditorFixture;
 // Marks [begin, end) as the block (shown unless `shown` is false) and puts
 // the cursor at offset `cursor` for the next run, as a caller can.
 void mark(EditorFixture& f, int begin, int end, int cursor, bool shown = true) {
-  f.params().blockBegin = static_cast<uint16_t>(begin);
-  f.params().blockEnd = static_cast<uint16_t>(end);
+  f.params().blockBegin = TextPos(begin);
+  f.params().blockEnd = TextPos(end);
   f.params().cursorOffset = static_cast<uint16_t>(cursor);
   if (shown) f.params().modeFlags |= mode::kBlockShown;
 }
@@ -27,8 +27,8 @@ TEST(BlockOps, MarkingWithKeysThenCopyingAtTheBlocksFirstCharacterDoublesIt) {
   f.load(crlf("one two\nthree\n"));
   f.run("<Right><Right><Right><Right>^KB<Right><Right><Right>^KK<Left><Left><Left>^KC");
   EXPECT_EQ(f.text(), crlf("one twotwo\nthree\n"));
-  EXPECT_EQ(f.params().blockBegin, 4) << "the marks cover the first of the two copies";
-  EXPECT_EQ(f.params().blockEnd, 7);
+  EXPECT_EQ(f.params().blockBegin.value(), 4) << "the marks cover the first of the two copies";
+  EXPECT_EQ(f.params().blockEnd.value(), 7);
   EXPECT_EQ(f.params().cursorOffset, 4);
   EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
   EXPECT_TRUE(f.ed.IsModified());
@@ -56,8 +56,8 @@ TEST_P(CopyAndMove, TextMarksAndCursorAfterwards) {
   mark(f, c.begin, c.end, c.cursor);
   f.run(c.keys);
   EXPECT_EQ(f.text(), c.want);
-  EXPECT_EQ(f.params().blockBegin, c.wantBegin);
-  EXPECT_EQ(f.params().blockEnd, c.wantEnd);
+  EXPECT_EQ(f.params().blockBegin.value(), c.wantBegin);
+  EXPECT_EQ(f.params().blockEnd.value(), c.wantEnd);
   EXPECT_EQ(f.params().cursorOffset, c.wantCursor);
   EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
   EXPECT_TRUE(f.ed.IsModified());
@@ -135,8 +135,8 @@ TEST(BlockOps, CopyAndMoveRefuseAHiddenOrEmptyBlockAndACursorInsideIt) {
       f.run(keys);
       EXPECT_EQ(f.text(), kDigits) << keys << " " << c.what;
       EXPECT_FALSE(f.ed.IsModified()) << keys << " " << c.what;
-      EXPECT_EQ(f.params().blockBegin, c.begin) << keys << " " << c.what;
-      EXPECT_EQ(f.params().blockEnd, c.end) << keys << " " << c.what;
+      EXPECT_EQ(f.params().blockBegin.value(), c.begin) << keys << " " << c.what;
+      EXPECT_EQ(f.params().blockEnd.value(), c.end) << keys << " " << c.what;
       EXPECT_EQ(f.params().cursorOffset, c.cursor) << keys << " " << c.what;
     }
   }
@@ -154,7 +154,7 @@ TEST(BlockOps, ARefusedMoveLeavesTheWindowAlone) {
   EditorFixture f;
   f.load(numberedLines());
   mark(f, 8 * 2, 8 * 55, 8 * 40);  // the cursor and the window's first line inside the block
-  TextPos top = 0;
+  TextPos top;
   f.console.then([&] {
     top = f.ws().topLine;
     ASSERT_GT(top, f.ws().blockBegin());
@@ -195,8 +195,9 @@ TEST(BlockOps, DeleteJoinsTheRemnantsAndTakesTheCursorToThatLineInItsColumn) {
     f.run("^KY");
     EXPECT_EQ(f.text(), crlf("abgh\nij\n"));
     EXPECT_EQ(f.params().cursorOffset, c.wantCursor) << "from " << c.cursor;
-    EXPECT_EQ(f.params().blockBegin, 0) << "the empty block lies at the start of the joined line";
-    EXPECT_EQ(f.params().blockEnd, 0);
+    EXPECT_EQ(f.params().blockBegin.value(), 0)
+        << "the empty block lies at the start of the joined line";
+    EXPECT_EQ(f.params().blockEnd.value(), 0);
     EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
     EXPECT_TRUE(f.ed.IsModified());
   }
@@ -229,8 +230,8 @@ TEST(BlockOps, DeleteOfAHiddenBlockOrOfOneEndingBeforeItsBeginChangesNothing) {
     EXPECT_EQ(f.text(), crlf("abcd\nefgh\nij\n"));
     EXPECT_FALSE(f.ed.IsModified());
     EXPECT_EQ(f.params().cursorOffset, 13) << "the cursor stays";
-    EXPECT_EQ(f.params().blockBegin, c.begin);
-    EXPECT_EQ(f.params().blockEnd, c.end);
+    EXPECT_EQ(f.params().blockBegin.value(), c.begin);
+    EXPECT_EQ(f.params().blockEnd.value(), c.end);
   }
 }
 
@@ -256,8 +257,8 @@ TEST(BlockOps, CopyAndMoveWithoutRoomShowOutOfSpaceAndKeepTheText) {
     f.console.then([&] { EXPECT_EQ(f.rows(0, 0), "ERROR: Out of space. Press <ESC>") << keys; });
     f.run("<Esc>");
     EXPECT_EQ(f.text(), crlf("abcdef\n")) << keys;
-    EXPECT_EQ(f.params().blockBegin, 0) << keys;
-    EXPECT_EQ(f.params().blockEnd, 6) << keys;
+    EXPECT_EQ(f.params().blockBegin.value(), 0) << keys;
+    EXPECT_EQ(f.params().blockEnd.value(), 6) << keys;
   }
 }
 

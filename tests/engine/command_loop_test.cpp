@@ -18,8 +18,8 @@ TEST(Run, AnEmptyTextComesBackAsTheEndOfFileMarkAlone) {
   EditorFixture f;
   f.loadNoFile();
   EXPECT_EQ(f.run(""), -1);
-  EXPECT_EQ(f.params().textEnd, 0);
-  EXPECT_EQ(f.params().textBase[f.params().textStart], 0x1A);
+  EXPECT_EQ(f.params().textEnd.value(), 0);
+  EXPECT_EQ(f.params().textBase[f.params().textStart.value()], 0x1A);
   EXPECT_EQ(f.params().modified, 0);
 }
 
@@ -29,8 +29,8 @@ TEST(Run, QuitFirstDropsTrailingBlanksWithoutCountingAsAChange) {
   EXPECT_EQ(f.run(""), -1);
   EXPECT_EQ(f.text(), "abc\r\nnext");
   EXPECT_EQ(f.params().modified, 0);
-  const uint8_t* t = f.params().textBase + f.params().textStart;
-  EXPECT_EQ(t[f.params().textEnd], 0x1A);
+  const uint8_t* t = f.params().textBase + f.params().textStart.value();
+  EXPECT_EQ(t[f.params().textEnd.value()], 0x1A);
 }
 
 TEST(Run, ASecondRunWithoutResetComesBackToTheCursor) {

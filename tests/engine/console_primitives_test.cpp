@@ -90,26 +90,27 @@ TEST_F(ConsoleWorkspace, SnowCheckOffMeansNoRetraceWait) {
   EXPECT_EQ(w().retraceWait, 0);
 }
 
-// ---- Attributes and the text printers ----
+// ---- Attributes ----
 
-TEST_F(ConsoleWorkspace, PrintersSelectTheirAttributeAndItStaysSelected) {
+TEST_F(ConsoleWorkspace, TheSelectedAttributeStaysSelected) {
   setCursor(w(), 0, 3);
-  printStatusText(w(), "ab");
-  printMessageText(w(), "cd");
+  selectAttr(w(), kStatus);
+  writeChar(w(), 'a');
+  writeChar(w(), 'b');
+  selectAttr(w(), kMessage);
   writeChar(w(), 'e');
   selectAttr(w(), kBlock);
   writeChar(w(), 'f');
-  EXPECT_EQ(screenText(0, 3, 6), "abcdef");
-  EXPECT_EQ(screenAttrs(0, 3, 6), std::string("\x17\x17\x1E\x1E\x1E\x03"));
+  EXPECT_EQ(screenText(0, 3, 4), "abef");
+  EXPECT_EQ(screenAttrs(0, 3, 4), std::string("\x17\x17\x1E\x03"));
   EXPECT_EQ(w().currentAttrIndex, kBlock);
 }
 
-TEST_F(ConsoleWorkspace, PrintStatusTextAtIsRelativeToTheOutputWindow) {
+TEST_F(ConsoleWorkspace, PlaceCursorIsRelativeToTheOutputWindow) {
   setWindow(10, 2, 49, 20);
-  printStatusTextAt(w(), 3, 1, "Col ");
-  EXPECT_EQ(screenText(13, 3, 4), "Col ");
+  placeCursor(w(), 3, 1);
   EXPECT_EQ(w().drawRow, 1);
-  EXPECT_EQ(cursorCol(), 17);
+  EXPECT_EQ(cursorCol(), 13);
   EXPECT_EQ(cursorRow(), 3);
 }
 

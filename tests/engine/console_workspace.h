@@ -14,6 +14,7 @@
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/window.h"
 #include "support/memory_console.h"
+#include "support/text_pos_print.h"
 
 namespace kavrin::engine::test {
 
@@ -36,11 +37,11 @@ class ConsoleWorkspace : public ::testing::Test {
     ws.params.workspaceSize = kSize;
     ws.params.fileName = fileName;
     ws.params.pendingKeys = pendingKeys;
-    ws.params.textStart = kTextAreaStart;
+    ws.params.textStart = TextPos(kTextAreaStart);
     ws.params.textBase = block_;
-    ws.params.spaceEnd = kSize - 1;
-    ws.params.textEnd = kTextAreaStart;
-    ws.at(kTextAreaStart) = '\n';
+    ws.params.spaceEnd = TextPos(kSize - 1);
+    ws.params.textEnd = TextPos(kTextAreaStart);
+    ws.at(TextPos(kTextAreaStart)) = '\n';
     ws.params.modeFlags = mode::kInsert;
     ws.screen = ScreenParams{0, 0, 0, 79, 24, 0xFF, 0, kMono, kBw, kColour};
     attachConsole(ws, console);
@@ -59,15 +60,15 @@ class ConsoleWorkspace : public ::testing::Test {
     ws.params.winTop = top;
     ws.params.winRight = right;
     ws.params.winBottom = bottom;
-    ws.topLine = ws.lineStart = kTextAreaStart;
+    ws.topLine = ws.lineStart = TextPos(kTextAreaStart);
     installEditWindow(ws);
   }
 
   // Replaces the text; the LF behind it stands for the final line break.
   void setText(const std::string& text) {
     Workspace& ws = *w_;
-    std::memcpy(&ws.at(kTextAreaStart), text.data(), text.size());
-    ws.params.textEnd = static_cast<TextPos>(kTextAreaStart + text.size());
+    std::memcpy(&ws.at(TextPos(kTextAreaStart)), text.data(), text.size());
+    ws.params.textEnd = TextPos(kTextAreaStart + static_cast<int>(text.size()));
     ws.at(ws.params.textEnd) = '\n';
   }
 

@@ -158,8 +158,8 @@ TEST_P(MarkWordTest, MarksTheWordAtOrBeforeTheCursor) {
   probe::record(f, at);
   f.run("");
   EXPECT_EQ(at.col, m.col);
-  EXPECT_EQ(f.params().blockBegin, m.begin);
-  EXPECT_EQ(f.params().blockEnd, m.end);
+  EXPECT_EQ(f.params().blockBegin.value(), m.begin);
+  EXPECT_EQ(f.params().blockEnd.value(), m.end);
   EXPECT_TRUE(f.params().modeFlags & mode::kBlockShown);
   EXPECT_FALSE(f.ed.IsModified());
 }

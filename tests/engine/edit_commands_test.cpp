@@ -213,11 +213,11 @@ TEST(BlockMarksInEdits, FollowTheCharactersTheyStandOn) {
   for (const MarkMove& c : cases) {
     EditorFixture f;
     f.load(crlf(c.text));
-    f.params().blockBegin = c.begin;
-    f.params().blockEnd = c.end;
+    f.params().blockBegin = TextPos(c.begin);
+    f.params().blockEnd = TextPos(c.end);
     f.run(c.keys);
-    EXPECT_EQ(f.params().blockBegin, c.wantBegin) << c.name;
-    EXPECT_EQ(f.params().blockEnd, c.wantEnd) << c.name;
+    EXPECT_EQ(f.params().blockBegin.value(), c.wantBegin) << c.name;
+    EXPECT_EQ(f.params().blockEnd.value(), c.wantEnd) << c.name;
   }
 }
 

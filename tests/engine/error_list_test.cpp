@@ -311,8 +311,8 @@ TEST_F(ErrorStepping, OffsetsFollowInsertionsAndRemovalsOfText) {
 TEST_F(ErrorStepping, ARemovedStretchHoldsItsPlacesAtTheCutAndMovesLaterOnesBack) {
   auto list = errorList({{1, 10}, {7, 11}, {13, 12}});
   start(list, 0);
-  f.params().blockBegin = 4;
-  f.params().blockEnd = 10;
+  f.params().blockBegin = TextPos(4);
+  f.params().blockEnd = TextPos(10);
   f.params().modeFlags |= mode::kBlockShown;
   f.run("^KY");
   EXPECT_EQ(f.text(), crlf("aaaa\ncccc\n"));
@@ -342,7 +342,7 @@ TEST(ErrorListUpkeep, EachRecordFollowsTheChangeAndTheEndMarkerStopsTheWalk) {
   };
   for (const auto& c : cases) {
     Workspace w{};
-    w.params.textStart = kTextAreaStart;
+    w.params.textStart = TextPos(kTextAreaStart);
     auto list = errorList({{c.offset, 1}});
     list.insert(list.end(), {1, 0x10, 0, 0, 0, 0});  // behind the end marker: not a record
     w.params.errorList = list.data();
@@ -352,7 +352,7 @@ TEST(ErrorListUpkeep, EachRecordFollowsTheChangeAndTheEndMarkerStopsTheWalk) {
   }
   Workspace w{};
   w.params.errorList = nullptr;
-  adjustPositions(w, kTextAreaStart, 5);  // no list: nothing to do
+  adjustPositions(w, TextPos(kTextAreaStart), 5);  // no list: nothing to do
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ void runFind(const FindCase& c) {
   EditorFixture f;
   f.load(c.text);
   f.params().cursorOffset = static_cast<uint16_t>(c.cursor);
-  f.params().blockBegin = static_cast<uint16_t>(c.blockBegin);
-  f.params().blockEnd = static_cast<uint16_t>(c.blockEnd);
+  f.params().blockBegin = TextPos(c.blockBegin);
+  f.params().blockEnd = TextPos(c.blockEnd);
   std::string shown;
   f.console.type("^QF" + c.pattern + "<Enter>" + c.options + "<Enter>");
   if (c.message) {

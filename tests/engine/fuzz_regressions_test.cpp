@@ -276,8 +276,8 @@ TEST_P(FuzzRegressions, ScreenAndStoredBytes) {
   if (r.workspaceSize) f.workspaceSize = r.workspaceSize;
   f.load(r.text, r.modeFlags);
   if (r.blockEnd) {
-    f.params().blockBegin = r.blockBegin;
-    f.params().blockEnd = r.blockEnd;
+    f.params().blockBegin = engine::TextPos(r.blockBegin);
+    f.params().blockEnd = engine::TextPos(r.blockEnd);
   }
   const int rows = static_cast<int>(std::count(r.screen.begin(), r.screen.end(), '\n')) + 1;
   const AttrLegend legend{{{f.ws().colours().blockAttr, 'B'}}};

@@ -7,10 +7,10 @@ namespace kavrin::engine {
 namespace {
 
 struct Move {
-  TextPos before;
-  TextPos P;
+  int before;
+  int P;
   int d;
-  TextPos after;
+  int after;
 };
 
 class KeptPositions : public ::testing::TestWithParam<Move> {};
@@ -19,9 +19,9 @@ TEST_P(KeptPositions, EveryKeptPositionFollowsTheSameRule) {
   const Move& m = GetParam();
   Workspace w{};
   w.params.errorList = nullptr;
-  for (const KeptPosition& k : keptPositions(w)) *k.pos = m.before;
-  adjustPositions(w, m.P, m.d);
-  for (const KeptPosition& k : keptPositions(w)) EXPECT_EQ(*k.pos, m.after) << k.name;
+  for (const KeptPosition& k : keptPositions(w)) *k.pos = TextPos(m.before);
+  adjustPositions(w, TextPos(m.P), m.d);
+  for (const KeptPosition& k : keptPositions(w)) EXPECT_EQ(k.pos->value(), m.after) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,12 +72,41 @@ TEST_F(MessageLineTest, TextsWriteInTheCurrentAttribute) {
   EXPECT_EQ(screenAttrs(0, 0, 26), std::string(26, M));
 }
 
+TEST_F(MessageLineTest, LabelsAndMessagesLeaveTheirAttributeSelected) {
+  showLabel(w(), {"ab"}, false);
+  writeChar(w(), 'x');
+  EXPECT_EQ(screenText(0, 0, 3), "abx");
+  EXPECT_EQ(screenAttrs(0, 0, 3), std::string(3, S));
+  holdMessage(w(), {"cd"}, false);
+  writeChar(w(), 'e');
+  selectAttr(w(), kBlock);
+  writeChar(w(), 'f');
+  EXPECT_EQ(screenText(0, 0, 5), "cdef ");
+  EXPECT_EQ(screenAttrs(0, 0, 4), std::string("\x1E\x1E\x1E\x03"));
+  EXPECT_EQ(w().currentAttrIndex, kBlock);
+}
+
 TEST_F(MessageLineTest, LongMessageWrapsOntoTheNextWindowRow) {
   setWindow(0, 0, 9, 23);
-  clearMessageLine(w());
-  printMessageText(w(), "0123456789ab");
+  holdMessage(w(), {"0123456789ab"}, false);
   EXPECT_EQ(screenText(0, 1, 3), "ab ");
   EXPECT_EQ(console.screen().at(0, 1).attr, static_cast<uint8_t>(M));
+}
+
+// Every kind of part goes on onto the first text row in the message's
+// attribute, and the row is noted for redrawing.
+TEST_F(MessageLineTest, AMessageOfPartsLongerThanTheRowWraps) {
+  setWindow(0, 0, 9, 23);
+  for (int c = 0; c < 10; ++c) poke(c, 1, '-');
+  w().lineFlags = 0;
+  holdMessage(w(), {"Err ", MessagePart::number(12345), MessagePart::name("a\rb"), "."}, false);
+  EXPECT_EQ(screenText(0, 0, 10), "Err 12345A");
+  EXPECT_EQ(screenText(0, 1, 10), "\rB.-------");
+  EXPECT_EQ(screenAttrs(0, 0, 10), std::string(10, M));
+  EXPECT_EQ(screenAttrs(0, 1, 3), std::string(3, M));
+  EXPECT_EQ(w().lineFlags, lineflag::kHoldMessage | lineflag::kMessageWrapped);
+  EXPECT_EQ(cursorCol(), 3);
+  EXPECT_EQ(cursorRow(), 1);
 }
 
 struct NumberCase {
@@ -130,8 +159,7 @@ class AskYesNoTest : public ConsoleWorkspace, public ::testing::WithParamInterfa
 TEST_P(AskYesNoTest, ReadsUntilYOrNAndEchoesTheCapital) {
   const YesNoCase& c = GetParam();
   console.type(c.keys);
-  clearMessageLine(w());
-  printStatusText(w(), "Overwrite old X");
+  showLabel(w(), {"Overwrite old ", MessagePart::name("x")}, false);
   EXPECT_EQ(askYesNo(w()), c.yes);
   EXPECT_EQ(screenText(0, 0, 25), std::string("Overwrite old X (Y/N)? ") + c.echo + " ");
   EXPECT_EQ(screenAttrs(15, 0, 9), std::string(9, S));

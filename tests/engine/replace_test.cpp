@@ -66,13 +66,14 @@ TEST(FindReplace, MarksAndMarkersFollowTheReplacements) {
     SCOPED_TRACE(c.what);
     EditorFixture f;
     f.load(c.text);
-    f.params().cursorOffset = 8;  // on the Y
-    f.params().blockBegin = 5;    // the block holds "bb"
-    f.params().blockEnd = 7;
+    f.params().cursorOffset = 8;         // on the Y
+    f.params().blockBegin = TextPos(5);  // the block holds "bb"
+    f.params().blockEnd = TextPos(7);
     f.run("^K0^QA" + c.pattern + "<Enter>" + c.replacement + "<Enter>" + c.options + "<Enter>");
     ASSERT_EQ(f.text(), c.expected);
     EXPECT_EQ(f.text()[static_cast<size_t>(marker(f, 0))], 'Y');
-    EXPECT_EQ(f.text().substr(f.params().blockBegin, f.params().blockEnd - f.params().blockBegin),
+    EXPECT_EQ(f.text().substr(f.params().blockBegin.value(),
+                              static_cast<size_t>(f.params().blockEnd - f.params().blockBegin)),
               "bb");
   }
 }
@@ -88,11 +89,12 @@ TEST(FindReplace, TheBlockRangeFollowsTheReplacements) {
     SCOPED_TRACE(c.what);
     EditorFixture f;
     f.load(c.text);
-    f.params().blockBegin = 0;
-    f.params().blockEnd = static_cast<uint16_t>(blockEnds[i]);
+    f.params().blockBegin = TextPos(0);
+    f.params().blockEnd = TextPos(blockEnds[i]);
     f.run("^QA" + c.pattern + "<Enter>" + c.replacement + "<Enter>" + c.options + "<Enter>");
     EXPECT_EQ(f.text(), c.expected);
-    EXPECT_EQ(f.text().substr(0, f.params().blockEnd), c.expected.substr(0, c.expected.rfind(' ')));
+    EXPECT_EQ(f.text().substr(0, f.params().blockEnd.value()),
+              c.expected.substr(0, c.expected.rfind(' ')));
   }
 }
 
@@ -146,7 +148,7 @@ TEST(RepeatFind, KeepsTheReplaceModeAndItsOptions) {
   std::string once;
   f.console.type("^QAx<Enter>o<Enter>N<Enter>");
   f.console.then(
-      [&] { once = std::string(reinterpret_cast<char*>(f.ws().bytes()) + f.ws().textStart(), 5); });
+      [&] { once = std::string(reinterpret_cast<char*>(&f.ws().at(f.ws().textStart())), 5); });
   f.run("^L");
   EXPECT_EQ(once, "o x x");
   EXPECT_EQ(f.text(), "o o x");

@@ -39,7 +39,7 @@ TEST_F(StatusRowTest, FullRowWithEveryField) {
   EXPECT_EQ(screenAttrs(0, 0, 80), std::string(80, S));
   EXPECT_TRUE(w().statusValid);
   EXPECT_EQ(w().shownColumn, 4);
-  EXPECT_EQ(w().shownLineStart, kTextAreaStart);
+  EXPECT_EQ(w().shownLineStart.value(), kTextAreaStart);
   EXPECT_EQ(cursorCol(), 3) << "the cursor goes back to the text";
   EXPECT_EQ(cursorRow(), 4);
 }
@@ -113,6 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{59, 0, "/x/abcdefghijklmnopqrstuvwxyz",
                    "      Line 1    Col 1" + std::string(21, ' ') + "ABCDEFGHIJKLMNOPQR"}));
 
+TEST_F(StatusRowTest, FieldsAreRelativeToTheOutputWindow) {
+  setWindow(10, 2, 49, 20);
+  w().params.modeFlags = mode::kInsert;
+  updateStatus(w());
+  EXPECT_EQ(screenText(10, 2, 30), "      Line 1    Col 1   Insert");
+  EXPECT_EQ(screenAttrs(10, 2, 30), std::string(30, S));
+}
+
 TEST_F(StatusRowTest, OnlyAChangedFieldIsWrittenAgain) {
   linesWithCursorOn(20, 12);
   w().cursorCol = 5;
@@ -137,8 +145,7 @@ TEST_F(StatusRowTest, OnlyAChangedFieldIsWrittenAgain) {
 TEST_F(StatusRowTest, AfterAMessageTheWholeRowComesBack) {
   linesWithCursorOn(5, 4);
   updateStatus(w());
-  clearMessageLine(w());
-  printMessageText(w(), "Disk full");
+  holdMessage(w(), {"Disk full"}, false);
   updateStatus(w());
   EXPECT_EQ(row0(30), "      Line 4    Col 1   Insert");
   EXPECT_EQ(screenAttrs(0, 0, 30), std::string(30, S));
@@ -179,7 +186,7 @@ TEST_F(StatusRowTest, TheLineCountGivesWayToAKeyAndIsMadeAgainLater) {
     keyFrom = arrival;
     updateStatus(w());
     EXPECT_EQ(screenText(6, 0, 18), "Line      Col 10  ") << "key at poll " << arrival;
-    EXPECT_EQ(w().shownLineStart, 0);
+    EXPECT_EQ(w().shownLineStart.value(), 0);
     EXPECT_EQ(cursorCol(), 9);
     EXPECT_EQ(cursorRow(), 7);
   }

@@ -46,8 +46,8 @@ TEST_P(CursorOnItsByte, TypingLandsWhereTheCommandPutTheCursor) {
   EditorFixture f;
   if (!c.blockFile.empty()) EditorFixture::writeFile(f.dir() / "blk.txt", c.blockFile);
   f.load(c.text);
-  f.params().blockBegin = static_cast<uint16_t>(c.blockBegin);
-  f.params().blockEnd = static_cast<uint16_t>(c.blockEnd);
+  f.params().blockBegin = TextPos(c.blockBegin);
+  f.params().blockEnd = TextPos(c.blockEnd);
   f.params().cursorOffset = static_cast<uint16_t>(c.cursor);
   if (c.blockEnd > c.blockBegin) f.params().modeFlags |= mode::kBlockShown;
   f.run(c.keys);

@@ -15,49 +15,49 @@ TEST(CallEngine, RebasesPositionsInAndOut) {
   EditorFixture fx;
   fx.load(crlf("one\ntwo\nthree\n"));
   EngineParams& p = fx.params();
-  p.blockBegin = 5;
-  p.blockEnd = 8;
-  uint16_t textEnd = p.textEnd;
+  p.blockBegin = engine::TextPos(5);
+  p.blockEnd = engine::TextPos(8);
+  const int textEnd = p.textEnd.value();
   // Inside the engine they are workspace positions...
   fx.console.then([&] {
-    EXPECT_EQ(fx.ws().params.blockBegin, 1123 + 5);
-    EXPECT_EQ(fx.ws().params.textEnd, 1123 + textEnd + 1);  // the run's line break
-    EXPECT_EQ(fx.ws().params.spaceEnd, 65503);
+    EXPECT_EQ(fx.ws().params.blockBegin.value(), 1123 + 5);
+    EXPECT_EQ(fx.ws().params.textEnd.value(), 1123 + textEnd + 1);  // the run's line break
+    EXPECT_EQ(fx.ws().params.spaceEnd.value(), 65503);
   });
   EXPECT_EQ(fx.run(""), -1);
   // ...and a run that does not move them gives them back unchanged.
-  EXPECT_EQ(p.blockBegin, 5);
-  EXPECT_EQ(p.blockEnd, 8);
-  EXPECT_EQ(p.textEnd, textEnd);
-  EXPECT_EQ(p.spaceEnd, 64380);
+  EXPECT_EQ(p.blockBegin.value(), 5);
+  EXPECT_EQ(p.blockEnd.value(), 8);
+  EXPECT_EQ(p.textEnd.value(), textEnd);
+  EXPECT_EQ(p.spaceEnd.value(), 64380);
 }
 
 TEST(CallEngine, CarriesTheRecordBackWhenTheRunIsLeftByAnException) {
   EditorFixture fx;
   fx.load(crlf("one\ntwo\n"));
   EngineParams& p = fx.params();
-  p.blockBegin = 4;
-  const uint16_t textEnd = p.textEnd;
+  p.blockBegin = engine::TextPos(4);
+  const int textEnd = p.textEnd.value();
   // The keys run out inside the run, as a signal or a hang-up would cut it.
   EXPECT_THROW(fx.run("X<Down>", false), platform::KeyScriptExhausted);
-  EXPECT_EQ(p.spaceEnd, 64380);
-  EXPECT_EQ(p.blockBegin, 4 + 1) << "moved by the stored X, as an offset";
-  EXPECT_EQ(p.textEnd, textEnd + 1 + 1) << "the run's line break and the X, as an offset";
+  EXPECT_EQ(p.spaceEnd.value(), 64380);
+  EXPECT_EQ(p.blockBegin.value(), 4 + 1) << "moved by the stored X, as an offset";
+  EXPECT_EQ(p.textEnd.value(), textEnd + 1 + 1) << "the run's line break and the X, as an offset";
   EXPECT_TRUE(fx.ed.IsModified());
 }
 
 TEST(Reset, PutsBlockAtTheTextStartAndClearsModified) {
   EditorFixture fx;
   fx.load(crlf("one\ntwo\n"));
-  fx.params().blockBegin = 3;
-  fx.params().blockEnd = 7;
+  fx.params().blockBegin = engine::TextPos(3);
+  fx.params().blockEnd = engine::TextPos(7);
   fx.params().modified = 1;
   fx.ed.Reset();
-  EXPECT_EQ(fx.params().blockBegin, 0);
-  EXPECT_EQ(fx.params().blockEnd, 0);
+  EXPECT_EQ(fx.params().blockBegin.value(), 0);
+  EXPECT_EQ(fx.params().blockEnd.value(), 0);
   EXPECT_EQ(fx.params().modified, 0);
   EXPECT_FALSE(fx.ed.IsModified());
-  EXPECT_EQ(fx.params().spaceEnd, 64380);
+  EXPECT_EQ(fx.params().spaceEnd.value(), 64380);
 }
 
 TEST(Run, QueuedKeysComeBeforeTheKeyboard) {

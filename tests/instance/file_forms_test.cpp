@@ -185,7 +185,7 @@ TEST(FileForms, FilePlacesAreOffsetsInTheTextAsHeld) {
   const uint16_t at = f.ed.OffsetOfFilePlace(2, 7);
   EXPECT_EQ(at, 12);
   EXPECT_EQ(f.ed.text()[at], '=');
-  EXPECT_EQ(f.ed.OffsetOfFilePlace(9, 1), f.params().textEnd);
+  EXPECT_EQ(f.ed.OffsetOfFilePlace(9, 1), f.params().textEnd.value());
 }
 
 }  // namespace

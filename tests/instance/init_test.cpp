@@ -38,9 +38,9 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   const EngineParams& p = ed.params;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p.workspaceBase) % 16, 0u);
   EXPECT_EQ(p.workspaceSize, 65504);
-  EXPECT_EQ(p.textStart, 1123);
+  EXPECT_EQ(p.textStart.value(), 1123);
   EXPECT_EQ(p.textBase, p.workspaceBase);
-  EXPECT_EQ(p.spaceEnd, 64380);
+  EXPECT_EQ(p.spaceEnd.value(), 64380);
   EXPECT_EQ(p.winLeft, 0);
   EXPECT_EQ(p.winTop, 0);
   EXPECT_EQ(p.winRight, 79);
@@ -110,8 +110,8 @@ TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
   fx.load(text);
   EXPECT_EQ(fx.params().textEnd, fx.params().spaceEnd);
   EXPECT_EQ(fx.run(""), -1);
-  EXPECT_EQ(fx.params().textEnd, room);
-  EXPECT_EQ(fx.ed.text()[fx.params().textEnd], 0x1A);
+  EXPECT_EQ(fx.params().textEnd.value(), room);
+  EXPECT_EQ(fx.ed.text()[fx.params().textEnd.value()], 0x1A);
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> notifiedA;

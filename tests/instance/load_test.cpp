@@ -31,7 +31,7 @@ class LoadTest : public ::testing::Test {
     return fx.ed.Load(fx.file().string());
   }
   std::string text() {
-    return std::string(reinterpret_cast<char*>(fx.ed.text()), fx.params().textEnd);
+    return std::string(reinterpret_cast<char*>(fx.ed.text()), fx.params().textEnd.value());
   }
   EditorFixture fx;
 };
@@ -47,7 +47,7 @@ class EndOfFileCut : public LoadTest, public ::testing::WithParamInterface<CutCa
 TEST_P(EndOfFileCut, CutsAtTheFirstMarkNearTheEnd) {
   const CutCase& c = GetParam();
   ASSERT_EQ(load(c.bytes), kLoaded);
-  EXPECT_EQ(fx.params().textEnd, c.textEnd);
+  EXPECT_EQ(fx.params().textEnd.value(), c.textEnd);
   EXPECT_EQ(text(), c.bytes.substr(0, c.textEnd));
   EXPECT_EQ(fx.ed.text()[c.textEnd], 0);
 }
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadTest, FileOfExactlyTheTextAreaLoads) {
   EXPECT_EQ(load(xs(64380)), kLoaded);
-  EXPECT_EQ(fx.params().textEnd, 64380);
+  EXPECT_EQ(fx.params().textEnd.value(), 64380);
 }
 
 TEST_F(LoadTest, OneByteMoreIsTooLargeAndLeavesTheTextAsItWas) {
@@ -98,9 +98,9 @@ TEST_F(LoadTest, HugeFileIsTooLarge) {
 }
 
 TEST_F(LoadTest, MissingFileStartsEmpty) {
-  fx.params().textEnd = 7;
+  fx.params().textEnd = engine::TextPos(7);
   EXPECT_EQ(fx.ed.Load("new.txt"), kNewFile);
-  EXPECT_EQ(fx.params().textEnd, 0);
+  EXPECT_EQ(fx.params().textEnd.value(), 0);
   EXPECT_EQ(fx.ed.text()[0], 0);
   EXPECT_STREQ(fx.params().fileName, (fx.dir() / "new.txt").c_str());
 }

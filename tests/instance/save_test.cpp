@@ -60,7 +60,7 @@ class SaveTest : public ::testing::Test {
   // end-of-file mark at textEnd, the modified flag set.
   void edit(std::string_view text) {
     std::memcpy(fx.ed.text(), text.data(), text.size());
-    fx.params().textEnd = static_cast<uint16_t>(text.size());
+    fx.params().textEnd = engine::TextPos(text.size());
     fx.ed.text()[text.size()] = 0x1A;
     fx.params().modified = 1;
     // The save's mechanics are tested in the editor's own form, whatever

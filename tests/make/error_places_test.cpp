@@ -62,11 +62,13 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
   std::vector<std::pair<int, int>> got;  // offset, number
   for (size_t i = 0; i + 6 <= records.size() && records[i] == 1; i += 6)
     got.emplace_back(records[i + 1] | records[i + 2] << 8, records[i + 3] | records[i + 4] << 8);
-  const std::string held(reinterpret_cast<const char*>(editor.text()), editor.params.textEnd);
+  const std::string held(reinterpret_cast<const char*>(editor.text()),
+                         editor.params.textEnd.value());
   const int second = static_cast<int>(held.find("second"));
   const int hird = static_cast<int>(held.find("hird"));
-  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
-                     {0, 6}, {second, 2}, {second, 4}, {hird, 1}, {editor.params.textEnd, 5}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<int, int>>{
+                {0, 6}, {second, 2}, {second, 4}, {hird, 1}, {editor.params.textEnd.value(), 5}}));
   EXPECT_EQ(records.back(), 0);
 }
 

@@ -49,8 +49,8 @@ int16_t EditorFixture::run(std::string_view keys, bool quit) {
 }
 
 std::string EditorFixture::text() {
-  const char* t = reinterpret_cast<const char*>(ed.params.textBase + ed.params.textStart);
-  return std::string(t, ed.params.textEnd);
+  const char* t = reinterpret_cast<const char*>(ed.params.textBase + ed.params.textStart.value());
+  return std::string(t, ed.params.textEnd.value());
 }
 
 std::string EditorFixture::row(int r) const {

@@ -11,6 +11,7 @@
 #include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/memory_console.h"
+#include "support/text_pos_print.h"
 
 namespace kavrin::testing {
 

@@ -1,7 +1,7 @@
 // The engine's one memory block. The state record lies at its start and the
 // text area right behind it, at position kTextAreaStart. Every text position
-// is a 16-bit offset from the start of this block; arithmetic on positions is
-// modulo 2^16 as everywhere in the engine.
+// is a 16-bit offset from the start of this block, a TextPos, whose
+// arithmetic wraps modulo 2^16 as everywhere in the engine.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/text_pos.h"
 #include "platform/file_form.h"
 
 namespace kavrin::platform {
@@ -18,8 +19,6 @@ class PcConsole;
 
 namespace kavrin::engine {
 
-// A byte position in the workspace (the text lies at textStart..textEnd).
-using TextPos = uint16_t;
 // A column of the LineBuffer, 0 to 249 (one byte per screen column).
 using LineCol = int;
 // An in-line copy of a block mark: a LineBuffer column, or one of the two
@@ -119,15 +118,15 @@ struct EngineParams {
   uint8_t* errorList;    // the caller's ErrorList; null means no list
   ErrorTextSource errorTextSource;
   KeyboardTrampoline keyboardHook;  // the engine's trampoline, or null
-  uint16_t textStart;               // position of the first text byte
+  TextPos textStart;                // position of the first text byte
   uint8_t* textBase;                // the workspace; textBase + textStart is the text
-  uint16_t spaceEnd;                // rebased: last position the text end may reach
+  TextPos spaceEnd;                 // rebased: last position the text end may reach
   SetupParams* setupParams;
   const uint8_t* exitKeys;  // the caller's ExitKeyTable
-  uint16_t textEnd;         // rebased
+  TextPos textEnd;          // rebased
   uint16_t cursorOffset;    // the cursor as an offset from the text start
-  uint16_t blockBegin;      // rebased
-  uint16_t blockEnd;        // rebased
+  TextPos blockBegin;       // rebased
+  TextPos blockEnd;         // rebased
   uint16_t modified;        // bit 0: the text was changed
 };
 
@@ -248,7 +247,8 @@ struct Workspace {
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
-  uint8_t& at(TextPos p) { return bytes()[p]; }
+  uint8_t& at(TextPos p) { return bytes()[p.value()]; }
+  const uint8_t& at(TextPos p) const { return reinterpret_cast<const uint8_t*>(this)[p.value()]; }
 
   // Convenience views of EngineParams fields used all over the engine.
   TextPos& textEnd() { return params.textEnd; }

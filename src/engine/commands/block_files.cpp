@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "engine/commands/block_ops.h"
-#include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
@@ -57,9 +56,7 @@ PathResult composePath(Workspace& w) {
 // name asked for again.
 bool askBlockFilePath(Workspace& w, const char* prompt) {
   for (;;) {
-    openMessageLine(w);
-    printStatusText(w, prompt);
-    promptInput(w, w.blockFileName);
+    promptInput(w, prompt, w.blockFileName, AnswerBytes::kAny, true);
     if (w.blockFileName.length == 0) return false;
     PathResult composed = composePath(w);
     if (composed == PathResult::kEmpty) return false;
@@ -70,11 +67,7 @@ bool askBlockFilePath(Workspace& w, const char* prompt) {
 
 // Shows a message with the path (upper-cased) and waits for Esc.
 void showPathMessage(Workspace& w, const char* before, const char* after = "") {
-  clearMessageLine(w);
-  printMessageText(w, before);
-  writeZTextUpper(w, w.pathBuffer);
-  writeText(w, after);
-  waitEsc(w);
+  showMessageAndWait(w, {before, MessagePart::name(w.pathBuffer), after}, false);
 }
 
 // The descriptor (0 to 2) of the standard stream that `path` designates, or
@@ -148,9 +141,7 @@ void WriteBlock(Workspace& w) {
     // Any file of that name is asked about, also one we may not read.
     struct stat existing;
     if (files().lstat(path, existing) == 0) {
-      clearMessageLine(w);
-      printStatusText(w, "Overwrite old ");
-      writeZTextUpper(w, w.pathBuffer);
+      showLabel(w, {"Overwrite old ", MessagePart::name(w.pathBuffer)}, false);
       if (!askYesNo(w)) continue;
     }
     clearMessageLine(w);
@@ -179,10 +170,7 @@ void WriteBlock(Workspace& w) {
       showPathMessage(w, "Unable to create ");
       continue;
     }
-    if (result == WriteResult::kDiskFull) {
-      printMessageText(w, "Disk full");
-      waitEsc(w);
-    }
+    if (result == WriteResult::kDiskFull) showMessageAndWait(w, "Disk full", false);
     return;
   }
 }
@@ -228,7 +216,7 @@ void ReadBlock(Workspace& w) {
       platform::toHeld(data, form, &w.at(P));
     }
     w.blockBegin() = P;
-    w.blockEnd() = static_cast<TextPos>(P + held);
+    w.blockEnd() = P + static_cast<int>(held);
     w.modeFlags() |= mode::kBlockShown;
     gotoTextPos(w, w.blockBegin());
     drawCursorRow(w);
@@ -239,8 +227,7 @@ void ReadBlock(Workspace& w) {
 
 void PrintBlock(Workspace& w) {
   storeLine(w);
-  openMessageLine(w);
-  printStatusText(w, "Printing");
+  showLabel(w, {"Printing"});
   TextPos from = w.textStart(), to = w.textEnd();
   if (validBlock(w)) {
     from = w.blockBegin();

@@ -56,7 +56,7 @@ void CopyBlock(Workspace& w) {
   int n = static_cast<uint16_t>(-w.blockLenNeg);
   insertBlockCopy(w, P, n);
   w.blockBegin() = P;
-  w.blockEnd() = static_cast<TextPos>(P + n);
+  w.blockEnd() = P + n;
   // The cursor stays on the copy's first character: its column, unless the
   // copy made the line over-long and loading it puts that character in the
   // remainder.
@@ -78,12 +78,12 @@ void MoveBlock(Workspace& w) {
   insertBlockCopy(w, P, n);
   TextPos oldText = w.blockBegin();
   w.blockBegin() = P;
-  w.blockEnd() = static_cast<TextPos>(P + n);
+  w.blockEnd() = P + n;
   resizeText(w, oldText, -n);
   // The removal moved the marks back with the copy when it lay behind the
   // old text; when the copy was made at the block's own begin the removal
   // pulled the end onto the begin. Either way the block is n bytes long.
-  w.blockEnd() = static_cast<TextPos>(w.blockBegin() + n);
+  w.blockEnd() = w.blockBegin() + n;
   keepTopLineOnLineStart(w);
   gotoTextPos(w, w.blockBegin());
   finishRedraw(w);

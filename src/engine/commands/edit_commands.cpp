@@ -59,7 +59,7 @@ void spaceFillingTab(Workspace& w) {
       w.lineStart = p;
       loadLine(w);
       storeLine(w);
-      current = static_cast<TextPos>(current + (w.textEnd() - endBefore));
+      current = current + (w.textEnd() - endBefore);
       auto next = nextLineStart(w, p);
       if (!next) break;
       p = *next;
@@ -108,7 +108,7 @@ void joinWithLineAbove(Workspace& w) {
 void enterCharacter(Workspace& w, uint8_t c) {
   // In a file held byte for byte because it is UTF-8 with characters the PC
   // set lacks, a PC byte beyond ASCII would make the file invalid UTF-8.
-  if (c >= 0x80 && w.fileForm.refusesUpperBytes()) {
+  if (w.fileForm.refusesTyped(c)) {
     beep(w);
     return;
   }

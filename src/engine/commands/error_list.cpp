@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/error_record.h"
-#include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
@@ -17,15 +16,10 @@ namespace {
 }
 
 void showError(Workspace& w, ErrorRecord r) {
-  int target = std::min<int>(w.textStart() + r.textOffset(), w.textEnd() - 1);
-  gotoTextPos(w, static_cast<TextPos>(target));
-  openMessageLine(w);
-  printMessageText(w, "Error ");
-  writeNumber(w, r.errorNumber(), 0);
-  writeText(w, ": ");
+  const int target = std::min(w.textStart().value() + r.textOffset(), w.textEnd().value() - 1);
+  gotoTextPos(w, TextPos(target));
   const char* text = w.params.errorTextSource ? w.params.errorTextSource(r.errorNumber()) : nullptr;
-  writeZText(w, text ? text : "");
-  w.lineFlags |= lineflag::kHoldMessage;
+  holdMessage(w, {"Error ", MessagePart::number(r.errorNumber()), ": ", text ? text : ""});
 }
 
 // The common start: the line stored, the cursor as an offset from the text

@@ -93,8 +93,8 @@ class Matcher {
       : text_(w.bytes()),
         pattern_(w.findString.chars),
         n_(w.findString.length),
-        lo_(w.searchRangeStart),
-        hi_(w.searchRangeEnd),
+        lo_(w.searchRangeStart.value()),
+        hi_(w.searchRangeEnd.value()),
         flags_(w.searchFlags) {}
 
   std::optional<int> at(int c) const {
@@ -172,23 +172,21 @@ class Matcher {
 std::optional<Occurrence> searchText(Workspace& w) {
   if (w.findString.length == 0) return std::nullopt;
   Matcher match(w);
-  int s = w.searchPos;
-  int lo = w.searchRangeStart;
-  int hi = w.searchRangeEnd;
+  const int s = w.searchPos.value();
+  const int lo = w.searchRangeStart.value();
+  const int hi = w.searchRangeEnd.value();
   if (!(w.searchFlags & search::kBackwards)) {
     for (int c = s; c < hi; ++c) {
       if (auto e = match.at(c)) {
-        w.searchPos = static_cast<TextPos>(c);
-        return Occurrence{static_cast<TextPos>(c), static_cast<TextPos>(*e),
-                          static_cast<TextPos>(*e)};
+        w.searchPos = TextPos(c);
+        return Occurrence{TextPos(c), TextPos(*e), TextPos(*e)};
       }
     }
   } else {
     for (int c = std::min(s, hi) - 1; c >= lo; --c) {
       if (auto e = match.at(c)) {
-        w.searchPos = static_cast<TextPos>(c);
-        return Occurrence{static_cast<TextPos>(c), static_cast<TextPos>(*e),
-                          static_cast<TextPos>(c)};
+        w.searchPos = TextPos(c);
+        return Occurrence{TextPos(c), TextPos(*e), TextPos(c)};
       }
     }
   }
@@ -206,21 +204,21 @@ bool loadKeeping(Workspace& w, TextPos& p, Step step) {
   step();
   int d = w.textEnd() - before;
   if (d == 0) return false;
-  int split = w.lineStart + w.lineTextLen - 1;  // the first part's new CR
-  if (p > split) p = static_cast<TextPos>(p + d);
+  const TextPos split = w.lineStart + w.lineTextLen - 1;  // the first part's new CR
+  if (p > split) p += d;
   return true;
 }
 
 bool storeKeeping(Workspace& w, TextPos& p) {
   TextPos before = w.textEnd();
-  int oldEnd = w.lineStart + w.lineTextLen;  // just past the stored part
+  const TextPos oldEnd = w.lineStart + w.lineTextLen;  // just past the stored part
   storeLine(w);
   int d = w.textEnd() - before;
   if (d == 0) return false;
   if (p >= oldEnd) {
-    p = static_cast<TextPos>(p + d);
+    p += d;
   } else if (d < 0 && p > oldEnd + d - 1) {
-    p = static_cast<TextPos>(oldEnd + d - 1);  // on the line's new CR
+    p = oldEnd + d - 1;  // on the line's new CR
   }
   return true;
 }
@@ -295,9 +293,7 @@ std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& 
   // An occurrence that held a line break may leave these inside a line.
   w.lineStart = lineStartOf(w, w.lineStart);
   w.topLine = lineStartOf(w, w.topLine);
-  TextPos next = (w.searchFlags & search::kBackwards)
-                     ? o.start
-                     : static_cast<TextPos>(o.start + replacementLength);
+  TextPos next = (w.searchFlags & search::kBackwards) ? o.start : o.start + replacementLength;
   if (!keyAvailable(w)) loadKeeping(w, next, [&] { ensureLineLoaded(w); });
   return next;
 }
@@ -346,7 +342,7 @@ void searchLoop(Workspace& w) {
   w.searchPos = cursorTextPos(w);
   w.searchCount = 0;
   w.searchRangeStart = w.textStart();
-  w.searchRangeEnd = static_cast<TextPos>(w.textEnd() - 1);
+  w.searchRangeEnd = w.textEnd() - 1;
   applyOptions(w);
   if (w.searchCount <= 1) w.searchCount = 1;
   bool everyOne = w.searchFlags & (search::kGlobal | search::kLocal);
@@ -380,17 +376,9 @@ void searchLoop(Workspace& w) {
 // The prompts of Find and FindReplace; the cursor then waits at the message
 // line's end while the search runs.
 void askSearch(Workspace& w, bool replace) {
-  openMessageLine(w);
-  printStatusText(w, "Find");
-  promptInput(w, w.findString);
-  if (replace) {
-    clearMessageLine(w);
-    printStatusText(w, "Replace with");
-    promptInput(w, w.replaceString);
-  }
-  clearMessageLine(w);
-  printStatusText(w, "Options");
-  promptInput(w, w.optionString);
+  promptInput(w, "Find", w.findString, AnswerBytes::kText, true);
+  if (replace) promptInput(w, "Replace with", w.replaceString, AnswerBytes::kText, false);
+  promptInput(w, "Options", w.optionString, AnswerBytes::kAny, false);
   placeCursor(w, w.winCols, 0);
 }
 

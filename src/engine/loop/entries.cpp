@@ -30,9 +30,7 @@ void showStartMessage(Workspace& w) {
   const char* text = w.startMessage;
   w.startMessage = nullptr;
   if (!text) return;
-  openMessageLine(w);
-  printMessageText(w, text);
-  w.lineFlags |= lineflag::kHoldMessage;
+  holdMessage(w, {text});
 }
 
 }  // namespace
@@ -41,19 +39,20 @@ void engineInit(Workspace& w) {
   w.params.setupParams->installArea = installationArea.data();
   w.setup = *w.params.setupParams;
   w.screen = *w.setup.screenParams;
-  w.params.textStart = kTextAreaStart;
+  w.params.textStart = TextPos(kTextAreaStart);
   w.params.textBase = w.bytes();
   // The line feed that a run appends lies one past the text end; keep it and
   // the positions after it below 65,536, so that no position ever wraps.
-  w.params.spaceEnd = static_cast<uint16_t>(std::min(w.params.workspaceSize - 1, 0xFFFD));
+  w.params.spaceEnd = TextPos(std::min(w.params.workspaceSize - 1, 0xFFFD));
 
   videoSetup(w);
 
-  w.searchRangeEnd = w.searchRangeStart = 0;
+  w.searchRangeEnd = w.searchRangeStart = TextPos();
   w.tabOrigin = 0;
-  w.topLine = w.shownLineStart = 0;
+  w.topLine = w.shownLineStart = TextPos();
   w.drawLimit = 0;
-  w.searchPos = w.searchCount = 0;
+  w.searchPos = TextPos();
+  w.searchCount = 0;
   w.scrollCol = w.lineMarkFlags = 0;
   w.cursorRow = w.cursorCol = 0;
   w.drawingLineBuffer = w.lineStepMove = w.statusValid = false;
@@ -64,7 +63,7 @@ void engineInit(Workspace& w) {
   w.screenOutput = true;
   w.redrawCursorRow = true;
   w.lineBlockBegin = w.lineBlockEnd = kMarkBeforeLine;
-  w.lineStart = w.cmdLineStart = w.prevCmdLineStart = kTextAreaStart;
+  w.lineStart = w.cmdLineStart = w.prevCmdLineStart = TextPos(kTextAreaStart);
   w.cursorPtr = w.cmdCursorPtr = w.prevCmdCursorPtr = 0;
   std::memset(w.keySeq, 0, sizeof w.keySeq);
   initPrompt(w.findString);
@@ -75,7 +74,7 @@ void engineInit(Workspace& w) {
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
-  std::memset(w.placeMarkers, 0, sizeof w.placeMarkers);
+  for (TextPos& m : w.placeMarkers) m = TextPos();
   w.fileForm = platform::FileForm{};
   w.startMessage = nullptr;
   chooseScreenGeometry(w);
@@ -95,15 +94,15 @@ int16_t engineRun(Workspace& w) {
   try {
     uint16_t offset = w.params.cursorOffset;
     w.at(w.textEnd()) = kCR;
-    w.at(static_cast<TextPos>(w.textEnd() + 1)) = kLF;
-    w.textEnd() = static_cast<TextPos>(w.textEnd() + 1);
+    w.at(w.textEnd() + 1) = kLF;
+    ++w.textEnd();
     w.delimiterSet = delimiterTable();
     if (!(w.modeFlags() & mode::kResume)) {
       try {
         w.statusValid = false;
         w.redrawFrom = 1;
         installEditWindow(w);
-        gotoTextPos(w, static_cast<TextPos>(w.textStart() + offset));
+        gotoTextPos(w, w.textStart() + offset);
         showStartMessage(w);
         if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
       } catch (const AbandonCommand&) {

@@ -155,21 +155,6 @@ void putChar(Workspace& w, uint8_t c) {
   if (w.screenOutput) writeChar(w, c);
 }
 
-void printStatusText(Workspace& w, const char* text) {
-  selectAttr(w, kStatus);
-  while (*text) writeChar(w, static_cast<uint8_t>(*text++));
-}
-
-void printStatusTextAt(Workspace& w, int col, int row, const char* text) {
-  placeCursor(w, col, row);
-  printStatusText(w, text);
-}
-
-void printMessageText(Workspace& w, const char* text) {
-  selectAttr(w, kMessage);
-  while (*text) writeChar(w, static_cast<uint8_t>(*text++));
-}
-
 void deleteScreenLine(Workspace& w) {
   int col, row;
   getCursor(w, col, row);

@@ -37,9 +37,6 @@ void writeChar(Workspace& w, uint8_t c);
 void writeGlyph(Workspace& w, uint8_t c);
 // writeChar only while screenOutput is on.
 void putChar(Workspace& w, uint8_t c);
-void printStatusText(Workspace& w, const char* text);
-void printStatusTextAt(Workspace& w, int col, int row, const char* text);
-void printMessageText(Workspace& w, const char* text);
 // The output window from the cursor row down moves up (delete) or down
 // (insert) one line; on the bottom row that row is only cleared.
 void deleteScreenLine(Workspace& w);

@@ -22,6 +22,35 @@ uint8_t readWholeKey(Workspace& w) {
   return k;
 }
 
+// The line taken for a message: opened for a command's first message, only
+// cleared when the command already holds it.
+void takeLine(Workspace& w, bool openFirst) {
+  if (openFirst) {
+    openMessageLine(w);
+  } else {
+    clearMessageLine(w);
+  }
+}
+
+// Writes the message's parts at the cursor in the current attribute.
+void writeMessage(Workspace& w, Message message) {
+  for (const MessagePart& part : message) {
+    switch (part.kind()) {
+      case MessagePart::Kind::kText:
+        writeText(w, part.text());
+        break;
+      case MessagePart::Kind::kNumber:
+        // Like the status row's numbers: written only while screen output
+        // is on.
+        printNumber(w, part.value());
+        break;
+      case MessagePart::Kind::kName:
+        writeZTextUpper(w, part.text());
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void openMessageLine(Workspace& w) {
@@ -107,14 +136,15 @@ void waitEsc(Workspace& w) {
   }
 }
 
-void showMessageAndWait(Workspace& w, const char* text, bool openFirst) {
-  if (openFirst) {
-    openMessageLine(w);
-  } else {
-    clearMessageLine(w);
-  }
-  printMessageText(w, text);
+void showMessageAndWait(Workspace& w, Message message, bool openFirst) {
+  takeLine(w, openFirst);
+  selectAttr(w, kMessage);
+  writeMessage(w, message);
   waitEsc(w);
+}
+
+void showMessageAndWait(Workspace& w, const char* text, bool openFirst) {
+  showMessageAndWait(w, {text}, openFirst);
 }
 
 void failCommand(Workspace& w, const char* text, bool openFirst) {
@@ -122,12 +152,32 @@ void failCommand(Workspace& w, const char* text, bool openFirst) {
   abandonCommand();
 }
 
-void holdMessage(Workspace& w, const char* text, uint16_t number, const char* tail) {
-  clearMessageLine(w);
-  printMessageText(w, text);
-  printNumber(w, number);
-  writeText(w, tail);
+void holdMessage(Workspace& w, Message message, bool openFirst) {
+  takeLine(w, openFirst);
+  selectAttr(w, kMessage);
+  writeMessage(w, message);
   w.lineFlags |= lineflag::kHoldMessage;
+}
+
+void holdMessage(Workspace& w, const char* text, uint16_t number, const char* tail) {
+  holdMessage(w, {text, MessagePart::number(number), tail}, false);
+}
+
+void showLabel(Workspace& w, Message label, bool openFirst) {
+  takeLine(w, openFirst);
+  selectAttr(w, kStatus);
+  writeMessage(w, label);
+}
+
+void writePromptEnd(Workspace& w) {
+  selectAttr(w, kStatus);
+  writeText(w, ": ");
+}
+
+void eraseBack(Workspace& w, int cells) {
+  if (cells <= 0) return;
+  selectAttr(w, kStatus);
+  for (; cells > 0; --cells) writeText(w, "\b \b");
 }
 
 }  // namespace kavrin::engine

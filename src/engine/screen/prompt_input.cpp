@@ -5,6 +5,7 @@
 #include "engine/base/command_numbers.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
+#include "engine/screen/message_line.h"
 
 namespace kavrin::engine {
 
@@ -46,11 +47,11 @@ class ScreenOutputOff {
 // characters, redrawn as a whole at each change.
 class Prompt {
  public:
-  Prompt(Workspace& w, PromptView r) : w_(w), r_(r) {}
+  Prompt(Workspace& w, PromptView r, AnswerBytes bytes) : w_(w), r_(r), bytes_(bytes) {}
 
   void run() {
     w_.promptFresh = true;
-    printStatusText(w_, ": ");
+    writePromptEnd(w_);
     int col, row;
     getCursor(w_, col, row);
     answerCol_ = col - w_.outLeft;
@@ -114,6 +115,10 @@ class Prompt {
   }
 
   void plainCharacter(uint8_t c) {
+    if (!takes(c)) {
+      beep(w_);
+      return;
+    }
     if (w_.promptFresh) {
       deleteAll();
       w_.promptFresh = false;
@@ -123,6 +128,12 @@ class Prompt {
     r_.chars[r_.length++] = c;
     limit_ = std::max<int>(limit_, r_.length);
     shown(old);
+  }
+
+  // A search or replacement text follows the rule of the text it is matched
+  // against or put into.
+  bool takes(uint8_t c) const {
+    return bytes_ == AnswerBytes::kAny || !w_.fileForm.refusesTyped(c);
   }
 
   void recallOne() {
@@ -166,7 +177,7 @@ class Prompt {
     int len = r_.length;
     if (cells(0, old) <= room_ && cells(0, len) <= room_) {
       for (int i = old; i < len; ++i) echo(r_.chars[i]);
-      for (int n = cells(len, old); n > 0; --n) printStatusText(w_, "\b \b");
+      eraseBack(w_, cells(len, old));
       return;
     }
     int first = len;
@@ -182,6 +193,7 @@ class Prompt {
 
   Workspace& w_;
   PromptView r_;
+  AnswerBytes bytes_;
   int limit_ = 0;
   int answerCol_ = 0;
   int answerRow_ = 0;
@@ -190,8 +202,10 @@ class Prompt {
 
 }  // namespace
 
-void promptInput(Workspace& w, PromptView record) {
-  Prompt(w, record).run();
+void promptInput(Workspace& w, const char* name, PromptView record, AnswerBytes bytes,
+                 bool openFirst) {
+  showLabel(w, {name}, openFirst);
+  Prompt(w, record, bytes).run();
 }
 
 }  // namespace kavrin::engine

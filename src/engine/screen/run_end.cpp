@@ -18,7 +18,7 @@ void leave(Workspace& w, int16_t exitCode) {
   restoreOutputWindow(w);
   setCursor(w, 0, w.outBottom - w.outTop);
   selectAttr(w, kNormal);
-  w.textEnd() = static_cast<TextPos>(w.textEnd() - 1);
+  --w.textEnd();
   w.at(w.textEnd()) = kEndOfFile;
   // The cursor's offset, stopping at the end of its line's content so that a
   // later run comes back to the same line.

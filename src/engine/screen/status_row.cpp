@@ -41,9 +41,16 @@ int printDigits(Workspace& w, uint16_t n) {
   return written;
 }
 
+// A field's label at window column `col` of row 0, in statusAttr.
+void writeLabelAt(Workspace& w, int col, const char* label) {
+  placeCursor(w, col, 0);
+  selectAttr(w, kStatus);
+  while (*label) writeChar(w, static_cast<uint8_t>(*label++));
+}
+
 void drawWholeRow(Workspace& w) {
   w.statusValid = true;
-  w.shownLineStart = 0;
+  w.shownLineStart = TextPos();
   w.shownColumn = 0;
   placeCursor(w, 0, 0);
   blankRow(w);
@@ -51,13 +58,13 @@ void drawWholeRow(Workspace& w) {
     placeCursor(w, kFileNameCol, 0);
     showFileName(w);
   }
-  printStatusTextAt(w, kLineLabelCol, 0, "Line ");
-  printStatusTextAt(w, kColLabelCol, 0, "Col ");
+  writeLabelAt(w, kLineLabelCol, "Line ");
+  writeLabelAt(w, kColLabelCol, "Col ");
   uint16_t flags = w.modeFlags();
-  if (flags & mode::kInsert) printStatusTextAt(w, kInsertCol, 0, "Insert");
+  if (flags & mode::kInsert) writeLabelAt(w, kInsertCol, "Insert");
   if ((flags & mode::kAutoIndent) && w.winCols >= kIndentMinCols)
-    printStatusTextAt(w, kIndentCol, 0, "Indent");
-  if ((flags & mode::kTabMode) && w.winCols >= kTabMinCols) printStatusTextAt(w, kTabCol, 0, "Tab");
+    writeLabelAt(w, kIndentCol, "Indent");
+  if ((flags & mode::kTabMode) && w.winCols >= kTabMinCols) writeLabelAt(w, kTabCol, "Tab");
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TextPos drawRowFromText(Workspace& w, TextPos p) {
     if (p >= end) break;
     uint8_t b = w.at(p++);
     if (b == kCR) {
-      p = (p < end) ? skipPastLineFeed(w, static_cast<TextPos>(p - 1)) : p;
+      p = (p < end) ? skipPastLineFeed(w, p - 1) : p;
       break;
     }
     if (b == kTAB) {

@@ -14,11 +14,11 @@ namespace {
 // no kept position ever lands before the text or in an earlier line.
 void follow(TextPos& p, TextPos where, int delta) {
   if (p <= where) return;
-  if (delta < 0 && static_cast<int>(p) - static_cast<int>(where) < -delta) {
+  if (delta < 0 && p - where < -delta) {
     p = where;
     return;
   }
-  p = static_cast<TextPos>(p + delta);
+  p += delta;
 }
 
 // The caller's ErrorList follows the same way, as offsets from the text

@@ -107,9 +107,9 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
 bool textRowDiffers(Workspace& w, LineCol filled) {
   int n = w.lineTextLen;
   for (int i = 0; i < n; ++i)
-    if (w.at(static_cast<TextPos>(w.lineStart + i)) == kFiller) return true;
-  TextPos after = static_cast<TextPos>(w.lineStart + n);
-  bool endsWithCR = n > 0 && w.at(static_cast<TextPos>(after - 1)) == kCR;
+    if (w.at(w.lineStart + i) == kFiller) return true;
+  TextPos after = w.lineStart + n;
+  bool endsWithCR = n > 0 && w.at(after - 1) == kCR;
   if (!endsWithCR && after < w.textEnd() && w.at(after) == kLF) return true;
   if (!w.blockShown()) return false;
   LineCol shownEnd = static_cast<LineCol>(lastNonBlank(w) + 1);
@@ -127,7 +127,7 @@ bool loadLine(Workspace& w) {
   if (fillFromText(w, &filled) == LoadEnd::kOverLong) {
     showMessageAndWait(w, "Line too long - CR inserted");
     TextPos P = linePosToTextPos(w, kSplitColumn);
-    if (w.textEnd() + 2 > w.spaceEnd()) {
+    if (w.textEnd().value() + 2 > w.spaceEnd().value()) {
       // No room for the line break: keep the line whole in the text and show
       // its first part without letting it be edited.
       w.lineFlags |= lineflag::kTruncated;
@@ -138,7 +138,7 @@ bool loadLine(Workspace& w) {
     }
     resizeText(w, P, +2);
     w.at(P) = kCR;
-    w.at(static_cast<TextPos>(P + 1)) = kLF;
+    w.at(P + 1) = kLF;
     fillFromText(w);
     trackColumn(w, w.cursorPtr);
     markAllRows(w);
@@ -195,8 +195,8 @@ void storeLineTo(Workspace& w, LineCol end) {
     // error place) stay on their bytes.
     int k = 0;
     int same = std::min<int>(n, w.lineTextLen);
-    while (k < same && line[k] == w.at(static_cast<TextPos>(w.lineStart + k))) ++k;
-    resizeText(w, static_cast<TextPos>(w.lineStart + k), n - w.lineTextLen);
+    while (k < same && line[k] == w.at(w.lineStart + k)) ++k;
+    resizeText(w, w.lineStart + k, n - w.lineTextLen);
   }
   // Marks beyond `end` are pulled back to it (a mark there ends on the CR); only
   // now, so that a store refused for lack of room leaves them alone.
@@ -209,7 +209,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   // are drawn again from the text.
   if (showsDifferentlyFromText(w, end)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
-    w.shownLineStart = 0;  // an LF written over a byte adds a line without a resize
+    w.shownLineStart = TextPos();  // an LF written over a byte adds a line without a resize
   } else if (tailChanges) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   }
@@ -318,13 +318,13 @@ void splitLineAtCursor(Workspace& w) {
   TextPos P = cursorTextPos(w);
   resizeText(w, P, +2);
   w.at(P) = kCR;
-  w.at(static_cast<TextPos>(P + 1)) = kLF;
+  w.at(P + 1) = kLF;
 }
 
 void joinNextLine(Workspace& w, LineCol end) {
   storeLineTo(w, end);
   if (auto next = nextLineStart(w, w.lineStart)) {
-    const TextPos joint = static_cast<TextPos>(*next - 2);
+    const TextPos joint = *next - 2;
     resizeText(w, joint, -2);
     deleteCursorRowLine(w);
     // The cursor stands on the next line's first byte, in column `end`, also

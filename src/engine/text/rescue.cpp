@@ -10,8 +10,8 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&w);
   // The last position that belongs to the workspace.
   const int last = std::max<int>(w.params.workspaceSize, kTextAreaStart) - 1;
-  const int start = std::clamp<int>(w.textStart(), kTextAreaStart, last);
-  const int end = std::clamp<int>(textEnd, start, last);
+  const int start = std::clamp<int>(w.textStart().value(), kTextAreaStart, last);
+  const int end = std::clamp<int>(textEnd.value(), start, last);
   auto range = [&](int from, int to) {  // [from, to)
     return RescuePieces::Piece{bytes + from, to > from ? static_cast<size_t>(to - from) : 0};
   };
@@ -20,7 +20,7 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   const bool lineEdited =
       (w.lineFlags & lineflag::kLoaded) && !(w.lineFlags & lineflag::kTruncated);
   if (lineEdited) {
-    const int lineStart = std::clamp<int>(w.lineStart, start, end);
+    const int lineStart = std::clamp<int>(w.lineStart.value(), start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
     out.piece[0] = range(start, lineStart);
     out.piece[1] = {line, static_cast<size_t>(storedForm(w, lastNonBlank(w) + 1, line))};

@@ -17,25 +17,23 @@ void resizeText(Workspace& w, TextPos where, int delta) {
   if (delta == 0) return;
   TextPos end = w.textEnd();
   if (delta > 0) {
-    int newEnd = end + delta;
-    if (newEnd > 0xFFFF || newEnd > w.spaceEnd()) failCommand(w, "ERROR: Out of space");
-    int left = w.spaceEnd() - newEnd;
+    const int newEnd = end.value() + delta;
+    if (newEnd > 0xFFFF || newEnd > w.spaceEnd().value()) failCommand(w, "ERROR: Out of space");
+    const int left = w.spaceEnd().value() - newEnd;
     if (left < kLowSpace) holdMessage(w, "WARNING: ", static_cast<uint16_t>(left), " byte(s) left");
     // The LF at textEnd moves with the tail.
-    std::memmove(&w.at(static_cast<TextPos>(where + delta)), &w.at(where),
-                 static_cast<size_t>(end - where + 1));
-    w.textEnd() = static_cast<TextPos>(newEnd);
+    std::memmove(&w.at(where + delta), &w.at(where), static_cast<size_t>(end - where + 1));
+    w.textEnd() = TextPos(newEnd);
   } else {
     int n = -delta;
-    std::memmove(&w.at(where), &w.at(static_cast<TextPos>(where + n)),
-                 static_cast<size_t>(end - (where + n) + 1));
-    w.textEnd() = static_cast<TextPos>(end - n);
+    std::memmove(&w.at(where), &w.at(where + n), static_cast<size_t>(end - (where + n) + 1));
+    w.textEnd() = end - n;
   }
   adjustPositions(w, where, delta);
   // The status row's line number was counted for shownLineStart: a change
   // before it can alter the count while the line start ends where it was
   // (two lines joined and as many bytes typed above), so it is counted again.
-  if (where < w.shownLineStart) w.shownLineStart = 0;
+  if (where < w.shownLineStart) w.shownLineStart = TextPos();
 }
 
 std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {
@@ -43,27 +41,24 @@ std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {
   if (s >= end) return std::nullopt;
   const void* lf = std::memchr(&w.at(s), kLF, static_cast<size_t>(end - s));
   if (!lf) return std::nullopt;
-  return static_cast<TextPos>(static_cast<const uint8_t*>(lf) - w.bytes() + 1);
+  return TextPos(static_cast<int>(static_cast<const uint8_t*>(lf) - w.bytes()) + 1);
 }
 
 std::optional<TextPos> prevLineStart(Workspace& w, TextPos s) {
   TextPos start = w.textStart();
-  if (static_cast<int>(s) - 2 < start) return std::nullopt;
-  for (int q = s - 2; q >= start; --q)
-    if (w.at(static_cast<TextPos>(q)) == kLF) return static_cast<TextPos>(q + 1);
-  return start;
+  if (s - start < 2) return std::nullopt;
+  return lineStartOf(w, s - 1);
 }
 
 TextPos lineStartOf(Workspace& w, TextPos t) {
   TextPos start = w.textStart();
-  for (int q = t - 1; q >= start; --q)
-    if (w.at(static_cast<TextPos>(q)) == kLF) return static_cast<TextPos>(q + 1);
+  for (TextPos q = t; q > start; --q)
+    if (w.at(q - 1) == kLF) return q;
   return start;
 }
 
 TextPos clampToText(Workspace& w, TextPos t) {
-  return std::max<TextPos>(w.textStart(),
-                           std::min<TextPos>(t, static_cast<TextPos>(w.textEnd() - 1)));
+  return std::max(w.textStart(), std::min(t, w.textEnd() - 1));
 }
 
 void gotoTextPos(Workspace& w, TextPos t) {
@@ -79,9 +74,9 @@ void gotoTextPos(Workspace& w, TextPos t) {
     // or behind that point, it now starts or stands in the remainder, the
     // next line, and the cursor goes there (the remainder may split again).
     if (w.textEnd() == endBefore) break;
-    const TextPos cut = static_cast<TextPos>(w.lineStart + w.lineTextLen - 1);
+    const TextPos cut = w.lineStart + w.lineTextLen - 1;
     if (t < cut) break;
-    t = static_cast<TextPos>(t + 2);
+    t += 2;
     // The first part was only loaded, never edited: the text holds it as it is.
     w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
   }
@@ -102,7 +97,7 @@ void gotoTextPos(Workspace& w, TextPos t) {
 }
 
 TextPos linePosToTextPos(Workspace& w, LineCol q) {
-  return static_cast<TextPos>(w.lineStart + bytesBefore(w, q));
+  return w.lineStart + bytesBefore(w, q);
 }
 
 TextPos cursorTextPos(Workspace& w) {
