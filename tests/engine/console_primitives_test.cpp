@@ -12,8 +12,6 @@
 namespace kavrin::engine::test {
 namespace {
 
-using platform::Cell;
-
 // ---- Video set-up and screen geometry ----
 
 struct ModeCase {
@@ -266,9 +264,8 @@ TEST_F(ScreenLineTest, OnTheBottomRowBothOnlyClearThatRow) {
 TEST_F(ConsoleWorkspace, WriteCellsStoresCharacterAttributePairsAtAByteOffset) {
   const uint8_t cells[] = {'a', 0x1E, 'b', 0x70};
   writeCells(w(), 160 * 2 + 2 * 5, cells, 2);
-  EXPECT_EQ(console.screen().at(5, 2), (Cell{'a', 0x1E}));
-  EXPECT_EQ(console.screen().at(6, 2), (Cell{'b', 0x70}));
-  EXPECT_EQ(console.screen().at(7, 2), (Cell{' ', 0x07}));
+  EXPECT_EQ(screenText(4, 2, 4), " ab ");
+  EXPECT_EQ(screenAttrs(4, 2, 4), std::string("\x07\x1E\x70\x07"));
 }
 
 TEST_F(ConsoleWorkspace, WriteCellsCopiesRunsLongerThanARow) {
@@ -278,8 +275,7 @@ TEST_F(ConsoleWorkspace, WriteCellsCopiesRunsLongerThanARow) {
   writeCells(w(), 0, cells.data(), 100);
   EXPECT_EQ(screenText(78, 0, 2), "89");
   EXPECT_EQ(screenText(18, 1, 3), "89 ");
-  EXPECT_EQ(console.screen().at(19, 1).attr, 0x0E);
-  EXPECT_EQ(console.screen().at(20, 1).attr, 0x07);
+  EXPECT_EQ(screenAttrs(18, 1, 3), std::string("\x0E\x0E\x07"));
 }
 
 // ---- The keyboard as a byte stream ----

@@ -161,18 +161,18 @@ TEST(LiteralChar, ACarriageReturnHidesTheRestOfTheLine) {
   EditorFixture f;
   f.load(crlf("abcd\nef"));
   std::string onCursorRow, afterLeaving;
-  uint8_t mAttr = 0;
+  std::string mAttr;
   f.console.type("^D^D^P^M");
   f.console.then([&] {
     onCursorRow = f.rows(1, 2);
-    mAttr = f.cell(2, 1).attr;
+    mAttr = f.attrs(1, 1, 6);
   });
   f.console.type("<Down><PgDn><PgUp>");  // away, and back with every row redrawn
   f.console.then([&] { afterLeaving = f.rows(1, 2); });
   f.run("");
   EXPECT_EQ(f.text(), "ab\rcd\r\nef");
   EXPECT_EQ(onCursorRow, "abMcd\nef");
-  EXPECT_EQ(mAttr, 0x07);  // the M in the status attribute
+  EXPECT_EQ(mAttr, "..S...");  // the M in the status attribute
   EXPECT_EQ(afterLeaving, "ab\nef");
 }
 

@@ -87,8 +87,7 @@ TEST(PromptInput, TheDefaultIsShownAfterTheName) {
   f.console.type("<Enter><Enter><Esc>");
   f.run("");
   EXPECT_EQ(shown.substr(0, 12), "Find: hello ");
-  const ColourSet& set = f.ws().colours();
-  EXPECT_EQ(f.cell(0, 0).attr, set.statusAttr) << "the name is written as a question";
+  EXPECT_EQ(f.attrs(0, 0, 6), "SSSSSS") << "the name is written as a question";
 }
 
 TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
@@ -109,22 +108,15 @@ TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
 TEST(PromptInput, EchoedCharactersAreInTheNormalAttribute) {
   EditorFixture f;
   f.load(kText);
-  const ColourSet* set = nullptr;
-  platform::Cell caret, letter, name;
+  std::string shown, attrs;
   f.console.type("^QFa^P^B");
   f.console.then([&] {
-    set = &f.ws().colours();
-    name = f.cell(4, 0);
-    letter = f.cell(6, 0);
-    caret = f.cell(7, 0);
+    shown = f.row(0).substr(0, 10);
+    attrs = f.attrs(0, 0, 10);
   });
   f.run("<Enter><Enter><Esc>");
-  ASSERT_NE(set, nullptr);
-  EXPECT_EQ(name.attr, set->statusAttr);
-  EXPECT_EQ(letter.ch, 'a');
-  EXPECT_EQ(letter.attr, set->normalAttr);
-  EXPECT_EQ(caret.ch, '^');
-  EXPECT_EQ(caret.attr, set->normalAttr);
+  EXPECT_EQ(shown, "Find: a^B ");
+  EXPECT_EQ(attrs, "SSSSSS....") << "the name as a question, the answer as text";
 }
 
 TEST(PromptInput, TheAnswerStopsAtItsCapacity) {

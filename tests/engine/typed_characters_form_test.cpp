@@ -121,7 +121,7 @@ TEST(StartMessage, IsShownUntilTheFirstKey) {
   f.ed.SetStartMessage("LF line ends and UTF-8 kept");
   f.console.then([&f] {
     EXPECT_EQ(f.rows(0, 0), "LF line ends and UTF-8 kept");
-    EXPECT_EQ(f.cell(0, 0).attr, f.ws().colours().messageAttr);
+    EXPECT_EQ(f.attrs(0, 0, 27), std::string(27, 'M'));
     EXPECT_EQ(f.rows(1, 2), "a\nb");
   });
   f.console.type("<Right>");
