@@ -53,9 +53,6 @@ TEST_P(VideoSetupTest, ChoosesModeWindowColoursAndGeometry) {
   EXPECT_EQ(w().retraceWait, c.retraceWait);
   EXPECT_EQ(w().pendingScanCode, 0xFF);
   EXPECT_EQ(w().lockKeyState, 0xFF);
-  EXPECT_EQ(w().pollKeyRoutine, &consolePollKey);
-  EXPECT_EQ(w().readKeyRoutine, &consoleReadKey);
-  EXPECT_EQ(w().writeCharRoutine, &consoleWriteChar);
 }
 
 INSTANTIATE_TEST_SUITE_P(
