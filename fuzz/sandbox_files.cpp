@@ -55,6 +55,11 @@ int SandboxFiles::lstat(const std::string& path, struct stat& st) {
   return p.empty() ? refuse() : PosixFileService::lstat(p, st);
 }
 
+int SandboxFiles::access(const std::string& path, int mode) {
+  std::string p = inside(path);
+  return p.empty() ? refuse() : PosixFileService::access(p, mode);
+}
+
 std::optional<std::string> SandboxFiles::readLink(const std::string& path) {
   std::string p = inside(path);
   if (p.empty()) {

@@ -26,6 +26,7 @@ class SandboxFiles : public platform::PosixFileService {
   int open(const std::string& path, int flags, mode_t mode = 0) override;
   int stat(const std::string& path, struct stat& st) override;
   int lstat(const std::string& path, struct stat& st) override;
+  int access(const std::string& path, int mode) override;
   std::optional<std::string> readLink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

@@ -32,10 +32,14 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
   const std::unique_ptr<CrashRescue> crash = prepareCrashRescue(editor);
-  // A new file takes the platform's form silently: nothing was kept.
-  if (loaded == instance::kLoaded) editor.SetStartMessage(platform::formNotice(editor.form));
-  // Said before any typing rather than found out at the exit dialogue.
-  if (!platform::mayReplace(editor.params.fileName)) editor.SetStartMessage(kReadOnlyNotice);
+  // Said before any typing rather than found out at the exit dialogue: that
+  // changes cannot be saved, then the form the file keeps (a new file takes
+  // the platform's form silently: nothing was kept).
+  std::string notice;
+  if (!platform::mayReplace(editor.params.fileName)) notice = kReadOnlyNotice;
+  const std::string form = loaded == instance::kLoaded ? platform::formNotice(editor.form) : "";
+  if (!notice.empty() && !form.empty()) notice += ". ";
+  editor.SetStartMessage(notice + form);
   if (choices.form == SaveForm::kLf) editor.form.forceLf();
   if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();

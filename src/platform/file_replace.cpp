@@ -506,10 +506,10 @@ bool mayReplace(const std::string& path) {
   struct stat st;
   const bool exists = files().stat(target, st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  if (exists && files().access(target, W_OK) != 0) return false;
   if (exists && !S_ISREG(st.st_mode)) return true;
   // The new contents go into a new file beside the old one.
-  return ::access(directoryOf(target).c_str(), W_OK | X_OK) == 0;
+  return files().access(directoryOf(target), W_OK | X_OK) == 0;
 }
 
 }  // namespace kavrin::platform

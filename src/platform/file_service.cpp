@@ -70,6 +70,9 @@ int PosixFileService::stat(const std::string& path, struct stat& st) {
 int PosixFileService::lstat(const std::string& path, struct stat& st) {
   return ::lstat(path.c_str(), &st);
 }
+int PosixFileService::access(const std::string& path, int mode) {
+  return ::access(path.c_str(), mode);
+}
 
 std::optional<std::string> PosixFileService::readLink(const std::string& path) {
   std::vector<char> buf(256);

@@ -30,6 +30,9 @@ class FileService {
   virtual int stat(const std::string& path, struct stat& st) = 0;
   // Does not follow a symbolic link in the last component.
   virtual int lstat(const std::string& path, struct stat& st) = 0;
+  // Whether this process may use `path` in the ways of `mode` (W_OK, X_OK,
+  // ...), as the kernel decides it: read-only mounts and ACLs included.
+  virtual int access(const std::string& path, int mode) = 0;
   // The target text of a symbolic link.
   virtual std::optional<std::string> readLink(const std::string& path) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
@@ -62,6 +65,7 @@ class PosixFileService : public FileService {
   int fchown(int fd, uid_t owner, gid_t group) override;
   int stat(const std::string& path, struct stat& st) override;
   int lstat(const std::string& path, struct stat& st) override;
+  int access(const std::string& path, int mode) override;
   std::optional<std::string> readLink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

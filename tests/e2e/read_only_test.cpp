@@ -25,7 +25,8 @@ struct Case {
   const char* name;
   const char* file;  // "ro/" is under the read-only mount
   bool readOnly;
-  const char* firstRow;  // the text's first row
+  const char* firstRow;         // the text's first row
+  const char* formNotice = "";  // how the file's form is kept, said after it
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -38,6 +39,7 @@ class ReadOnlyNotice : public ::testing::TestWithParam<Case> {
     fs::create_directory(dir.path() / "ro");
     dir.write("ro/notes.txt", "kept\r\n");
     dir.write("notes.txt", "kept\r\n");
+    dir.write("ro/lf.txt", "kept\n");
     ro_ = dir.path() / "ro";
     if (::mount(ro_.c_str(), ro_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, ro_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
@@ -56,7 +58,7 @@ TEST_P(ReadOnlyNotice, StandsUntilTheFirstKey) {
   PtySession s({.program = KAVRIN_BINARY, .args = {c.file}, .cwd = dir.path()});
   ASSERT_TRUE(s.waitUntil([&] { return s.row(25) == kHelpLine; })) << s.dump();
   if (c.readOnly) {
-    EXPECT_TRUE(s.waitForText(kReadOnly)) << s.dump();
+    EXPECT_TRUE(s.waitForText(kReadOnly + c.formNotice)) << s.dump();
     EXPECT_EQ(s.row(2), c.firstRow);
     s.sendKeys("<End>");
     EXPECT_TRUE(s.waitUntil([&] { return s.row(1).find("Line 1") != std::string::npos; }))
@@ -73,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     , ReadOnlyNotice,
     ::testing::Values(Case{"WritableFile", "notes.txt", false, "kept"},
                       Case{"FileOnAReadOnlyMount", "ro/notes.txt", true, "kept"},
-                      Case{"NewFileInAReadOnlyDirectory", "ro/new.txt", true, ""}),
+                      Case{"NewFileInAReadOnlyDirectory", "ro/new.txt", true, ""},
+                      Case{"LfFileOnAReadOnlyMount", "ro/lf.txt", true, "kept",
+                           ". LF line ends and UTF-8 kept"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

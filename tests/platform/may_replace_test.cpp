@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "platform/file_service.h"
 
 namespace kavrin::platform {
 namespace {
@@ -75,6 +76,37 @@ INSTANTIATE_TEST_SUITE_P(, MayReplace,
                                            Case{"NoSuchDirectory", "gone/new.txt", false},
                                            Case{"Device", "/dev/null", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the kernel refuses what no test here can make (an ACL of another
+// user's, a network file system's own rule), the answer still follows it: the
+// file service is asked, not the mode bits.
+TEST(MayReplaceThroughTheFileService, FollowsItWhereTheKernelRefuses) {
+  struct Refusing : PosixFileService {
+    int refused;  // the mode asked for that is refused
+    explicit Refusing(int mode) : refused(mode) {}
+    int access(const std::string& path, int mode) override {
+      if (mode == refused) {
+        errno = EACCES;
+        return -1;
+      }
+      return PosixFileService::access(path, mode);
+    }
+  };
+  char templ[] = "/tmp/kavrin-replace-XXXXXX";
+  const fs::path dir = mkdtemp(templ);
+  std::ofstream(dir / "notes.txt") << "old";
+  const struct {
+    int refused;
+    const char* path;
+  } cases[] = {{W_OK, "notes.txt"}, {W_OK | X_OK, "new.txt"}};
+  for (const auto& c : cases) {
+    Refusing service(c.refused);
+    ScopedFileService use(service);
+    EXPECT_FALSE(mayReplace((dir / c.path).string())) << c.path;
+  }
+  EXPECT_TRUE(mayReplace((dir / "notes.txt").string())) << "with the system's own answer";
+  fs::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace kavrin::platform
