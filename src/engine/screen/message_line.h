@@ -46,6 +46,10 @@ void openMessageLine(Workspace& w);
 // the cursor at column 0 of row 0.
 void clearMessageLine(Workspace& w);
 
+// Messages, labels and questions are shown also while a command moves the
+// cursor invisibly (screen output off); the window is then left for the
+// redraw after the move.
+
 // The line taken (opened, or only cleared when the command already holds it),
 // then the message in messageAttr, then waitEsc. The message stays until the
 // next status update.
