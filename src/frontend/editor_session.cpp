@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/command_numbers.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
+#include "instance/help_keys.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
 #include "platform/signal_relay.h"
@@ -128,11 +130,21 @@ std::unique_ptr<CrashRescue> prepareCrashRescue(instance::EditorInstance& editor
   return std::make_unique<CrashRescue>(editor.params.fileName, crashText, &editor);
 }
 
+std::string helpLine() {
+  using instance::ownHelpItem;
+  std::string line = "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  " +
+                     ownHelpItem(engine::kQuit, "^K^D", "Quit/Save, ") +
+                     ownHelpItem(engine::kFind, "^QF", "Find ") +
+                     ownHelpItem(engine::kFindReplace, "^QA", "Find/Replace ") + "(like Tobrinax)";
+  if (line.size() > kHelpLineWidth) line.resize(kHelpLineWidth);
+  return line;
+}
+
 void paintHelpLine(platform::TextConsole& con) {
   con.placeCursor(1, 25);
   con.setAttr(kHelpLineAttr);
   con.clearToEndOfLine();
-  con.write(kHelpLine);
+  con.write(helpLine());
   con.selectNormal();
 }
 

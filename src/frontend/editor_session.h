@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "frontend/command_line.h"
@@ -14,9 +15,12 @@
 
 namespace kavrin::frontend {
 
-// The help line on row 25, 79 columns (18h..1Bh are the four arrows).
-inline constexpr std::string_view kHelpLine =
-    "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace (like Tobrinax)";
+// The help line on row 25, at most 79 columns (18h..1Bh are the four
+// arrows). It names the keys of Quit, Find and FindReplace as this program's
+// key tables bind them: "^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace" with the
+// default tables.
+std::string helpLine();
+inline constexpr size_t kHelpLineWidth = 79;
 inline constexpr uint8_t kHelpLineAttr = 0x70;
 // The message row's text at start for a file whose changes cannot be saved.
 inline constexpr std::string_view kReadOnlyNotice =

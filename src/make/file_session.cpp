@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/command_numbers.h"
 #include "engine/base/workspace.h"
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
+#include "instance/help_keys.h"
 #include "make/error_texts.h"
 
 namespace kavrin::make {
@@ -48,6 +50,16 @@ void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr)
 
 }  // namespace
 
+std::string makeHelpLine() {
+  using instance::ownHelpItem;
+  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next error  ") +
+                     ownHelpItem(engine::kPrevError, "Alt-E", "Previous  ") +
+                     "F10=Save, next file  " + ownHelpItem(engine::kQuit, "^K^D", "Quit");
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.size() > frontend::kHelpLineWidth) line.resize(frontend::kHelpLineWidth);
+  return line;
+}
+
 std::string shownName(std::string_view file) {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -76,7 +88,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   editor.params.errorTextSource = errorText;
 
   if (notes.line.empty()) {
-    paintRow25(con, kMakeHelpLine, frontend::kHelpLineAttr);
+    paintRow25(con, makeHelpLine(), frontend::kHelpLineAttr);
   } else {
     paintRow25(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
     notes.line.clear();

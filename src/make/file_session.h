@@ -18,9 +18,10 @@ namespace kavrin::make {
 // The one exit key: F10 (exit code 0).
 inline constexpr uint8_t kMakeExitKeys[] = {2, 0x00, 0x44, 0};
 
-// Row 25 while a file is edited, 79 columns at most.
-inline constexpr std::string_view kMakeHelpLine =
-    "KAVRIN-MAKE: Alt-X=Next error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit";
+// Row 25 while a file is edited, 79 columns at most: "KAVRIN-MAKE: Alt-X=Next
+// error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit", each command's key
+// as this program's key tables bind it (F10 is the host's own exit key).
+std::string makeHelpLine();
 
 // What a file's turn leaves for the user to read: lines saying that a file
 // was skipped or saved, shown on row 25 for the next file in place of the

@@ -16,6 +16,11 @@
 namespace kavrin::frontend {
 namespace {
 
+// The help line with the default key tables, in PC bytes (18h..1Bh are the
+// four arrows).
+const std::string kHelpLine =
+    "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace (like Tobrinax)";
+
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -57,7 +62,7 @@ TEST_F(EditorSessionTest, HelpLineStaysOnRow25WhileTheEditorRuns) {
   mem.then(look);
   mem.type("^K^Dn");
   EXPECT_EQ(run("notes.txt"), 0);
-  EXPECT_EQ(helpRow, std::string(kHelpLine) + " ");
+  EXPECT_EQ(helpRow, kHelpLine + " ");
   EXPECT_EQ(helpAttrs, std::vector<std::string>(2, std::string(80, 'R')));
   EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
 }
@@ -110,7 +115,7 @@ TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
   int row = 1;
   while (row < 25 && screenRow(row).rfind("Unable to read", 0) != 0) ++row;
   ASSERT_LT(row, 25) << dump();
-  EXPECT_EQ(screenRow(row - 1), trimmed(std::string(kHelpLine))) << dump();
+  EXPECT_EQ(screenRow(row - 1), kHelpLine) << dump();
   EXPECT_EQ(dir.read("big.txt"), big);
   EXPECT_EQ(mem.keysLeft(), 0u);
 }

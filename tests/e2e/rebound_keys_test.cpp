@@ -36,6 +36,10 @@ TEST(ReboundKeys, FindOnF2AndQuitOnF10ThroughTheWholeSession) {
 
   PtySession s({.program = dir / "kavrin-rebound", .args = {"notes.txt"}, .cwd = dir.path()});
   ASSERT_TRUE(s.waitUntil([&] { return s.row(2).find("alpha") != std::string::npos; })) << s.dump();
+  // The help line names the keys that now quit and find.
+  EXPECT_EQ(s.row(25),
+            "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  F10=Quit/Save, F2=Find ^QA=Find/Replace "
+            "(like Tobrinax)");
   // ^Q^F is no key now: the X that follows is typed into the text, not into
   // a prompt.
   s.sendKeys("^Q^FX");

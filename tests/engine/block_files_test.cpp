@@ -324,6 +324,20 @@ TEST(BlockFiles, AControlByteInTheNameIsKeptAndShownAsItsGlyph) {
   EXPECT_EQ(f.console.bells(), 0);
 }
 
+// A name is typed in PC bytes: one from 80h up names the file by its
+// character in UTF-8, and messages show it as typed.
+TEST(BlockFiles, ACharacterBeyondAsciiInTheNameIsItsUtf8) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "caf\xC3\xA9", "old");
+  mark(f, 0, 2, 0);
+  f.console.type("^KWcaf<x82><Enter>");
+  expectMessage(f, "Overwrite old " + upper(f.dir().string()) + "/CAF\x82 (Y/N)?");
+  f.run("y");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "caf\xC3\xA9"), "ab\x1A");
+  EXPECT_EQ(strayFiles(f), std::vector<std::string>{"caf\xC3\xA9"});
+}
+
 TEST(BlockFiles, AReadErrorLeavesTheTextAsItWas) {
   EditorFixture f;
   f.load(kText);

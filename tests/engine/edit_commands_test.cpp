@@ -306,6 +306,21 @@ TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
   probe::expectViewOfText(f);
 }
 
+// Loading the over-long line above splits it while the Tab moves with the
+// screen off: the message is still shown on the message row, not written
+// over the text where the hardware cursor stood.
+TEST(SpaceFillingTab, AMessageOnTheWayIsShownOnTheMessageRow) {
+  EditorFixture f;
+  f.load("a\r\n" + std::string(300, 'x') + "\r\nb");
+  std::string shown;
+  f.console.type("^QC");
+  f.console.then([] {});  // the window drawn before the Tab
+  f.console.type("^I");
+  f.console.then([&] { shown = f.rows(0, 3); });
+  f.run("<Esc>");
+  EXPECT_EQ(shown, "Line too long - CR inserted. Press <ESC>\na\n" + std::string(79, 'x') + "\nb");
+}
+
 // Line breaks and deletions move the rows below with the text; checked
 // after each step against a fresh drawing of the text.
 TEST(EditScreen, RowsFollowSplitsJoinsAndDeletions) {

@@ -109,6 +109,16 @@ TEST_F(MessageLineTest, AMessageOfPartsLongerThanTheRowWraps) {
   EXPECT_EQ(cursorRow(), 1);
 }
 
+TEST_F(MessageLineTest, AMessageIsShownWhileOutputIsOffAndOutputStaysOff) {
+  for (int c = 0; c < 80; ++c) poke(c, 0, '-');
+  placeCursor(w(), 4, 6);
+  w().screenOutput = false;
+  holdMessage(w(), {"WARNING: ", MessagePart::number(12), " byte(s) left"}, false);
+  EXPECT_EQ(screenText(0, 0, 25), "WARNING: 12 byte(s) left ");
+  EXPECT_EQ(screenText(0, 6, 10), std::string(10, ' ')) << "nothing where the cursor stood";
+  EXPECT_FALSE(w().screenOutput);
+}
+
 struct NumberCase {
   uint32_t value;
   int width;

@@ -231,7 +231,7 @@ const PromptCase kPromptCases[] = {
      Answer::kFind, "\x82", "caf\x82!\r\n", 0},
     {"a PC file: as today", "caf\x82\r\n", "^QA<x82><Enter>e<Enter>N<Enter>", Answer::kReplace, "e",
      "cafe\r\n", 0},
-    // The file named by the byte 82h holds "zz".
+    // The file named "\xC3\xA9" (the character of the PC byte 82h) holds "zz".
     {"a block file name takes every byte", "a \xE2\x82\xAC\n", "^KR<x82><Enter>",
      Answer::kBlockFileName, "\x82", "zza \xE2\x82\xAC\r\n", 0},
 };
@@ -245,7 +245,7 @@ class PromptAnswers : public ::testing::TestWithParam<PromptCase> {};
 TEST_P(PromptAnswers, FollowTheFileFormForTextsOnly) {
   const PromptCase& c = GetParam();
   EditorFixture f;
-  EditorFixture::writeFile(f.dir() / "\x82", "zz");
+  EditorFixture::writeFile(f.dir() / "\xC3\xA9", "zz");
   f.load(c.file);
   f.run(c.keys);
   const engine::Workspace& ws = f.ws();

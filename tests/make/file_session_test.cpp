@@ -74,7 +74,8 @@ TEST_F(FileSessionTest, OpensAtTheFirstErrorAndStepsWithBuildWideNumbers) {
   ASSERT_EQ(seen.size(), 3u);
   // Column 14 counts the TAB as running to column 9: the byte is the y.
   EXPECT_EQ(seen[0].message, "Error 1: error: 'y' undeclared");
-  EXPECT_EQ(seen[0].row25, kMakeHelpLine);
+  EXPECT_EQ(seen[0].row25,
+            "KAVRIN-MAKE: Alt-X=Next error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit");
   EXPECT_EQ(seen[0].row, 2);
   EXPECT_EQ(seen[0].col, 13);
   EXPECT_EQ(seen[1].message, "Error 3: error: expected ';'");

@@ -1,10 +1,11 @@
 #include "engine/screen/message_line.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/screen/console_primitives.h"
-#include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "platform/cp437.h"
 
 namespace kavrin::engine {
 
@@ -22,15 +23,33 @@ uint8_t readWholeKey(Workspace& w) {
   return k;
 }
 
-// The line taken for a message: opened for a command's first message, only
-// cleared when the command already holds it.
-void takeLine(Workspace& w, bool openFirst) {
-  if (openFirst) {
-    openMessageLine(w);
-  } else {
-    clearMessageLine(w);
+// Screen output on for as long as a message is shown, put back as it was
+// after. A message must reach the message row also while a command moves the
+// cursor invisibly (the space-filling Tab), or it would be written over the
+// text wherever the hardware cursor stands, the row never cleared.
+class MessageOutput {
+ public:
+  explicit MessageOutput(Workspace& w) : w_(w), saved_(w.screenOutput) { w.screenOutput = true; }
+  ~MessageOutput() { w_.screenOutput = saved_; }
+  MessageOutput(const MessageOutput&) = delete;
+  MessageOutput& operator=(const MessageOutput&) = delete;
+
+  // The line taken: opened for a command's first message, only cleared when
+  // the command already holds it. While the command moves invisibly, its
+  // state is not one to draw the window from: the window waits for the
+  // redraw after the move.
+  void takeLine(bool openFirst) {
+    if (openFirst && saved_) {
+      openMessageLine(w_);
+    } else {
+      clearMessageLine(w_);
+    }
   }
-}
+
+ private:
+  Workspace& w_;
+  bool saved_;
+};
 
 // Writes the message's parts at the cursor in the current attribute.
 void writeMessage(Workspace& w, Message message) {
@@ -40,9 +59,7 @@ void writeMessage(Workspace& w, Message message) {
         writeText(w, part.text());
         break;
       case MessagePart::Kind::kNumber:
-        // Like the status row's numbers: written only while screen output
-        // is on.
-        printNumber(w, part.value());
+        writeNumber(w, part.value(), 0);
         break;
       case MessagePart::Kind::kName:
         writeZTextUpper(w, part.text());
@@ -90,7 +107,8 @@ void writeZText(Workspace& w, const char* text) {
 }
 
 void writeZTextUpper(Workspace& w, const char* text) {
-  while (*text) writeGlyph(w, upper(static_cast<uint8_t>(*text++)));
+  const std::string_view name(text);
+  for (size_t at = 0; at < name.size();) writeGlyph(w, upper(platform::shownPcByte(name, at)));
 }
 
 void numberToText(Workspace& w, uint32_t v, int width) {
@@ -137,7 +155,8 @@ void waitEsc(Workspace& w) {
 }
 
 void showMessageAndWait(Workspace& w, Message message, bool openFirst) {
-  takeLine(w, openFirst);
+  MessageOutput output(w);
+  output.takeLine(openFirst);
   selectAttr(w, kMessage);
   writeMessage(w, message);
   waitEsc(w);
@@ -153,7 +172,8 @@ void failCommand(Workspace& w, const char* text, bool openFirst) {
 }
 
 void holdMessage(Workspace& w, Message message, bool openFirst) {
-  takeLine(w, openFirst);
+  MessageOutput output(w);
+  output.takeLine(openFirst);
   selectAttr(w, kMessage);
   writeMessage(w, message);
   w.lineFlags |= lineflag::kHoldMessage;
@@ -164,7 +184,8 @@ void holdMessage(Workspace& w, const char* text, uint16_t number, const char* ta
 }
 
 void showLabel(Workspace& w, Message label, bool openFirst) {
-  takeLine(w, openFirst);
+  MessageOutput output(w);
+  output.takeLine(openFirst);
   selectAttr(w, kStatus);
   writeMessage(w, label);
 }
