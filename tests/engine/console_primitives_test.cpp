@@ -70,12 +70,12 @@ TEST_F(ConsoleWorkspace, VideoSetupSetsTheModeOnlyWhenItDiffers) {
   console.screen().setVideoMode(3);
   poke(5, 5, 'k');
   videoSetup(w());
-  EXPECT_EQ(console.screen().at(5, 5).ch, 'k') << "keeping the mode must not clear the screen";
+  EXPECT_EQ(screenText(4, 5, 3), " k ") << "keeping the mode must not clear the screen";
 
   w().screen.requestedVideoMode = 7;
   videoSetup(w());
   EXPECT_EQ(console.screen().videoMode(), 7);
-  EXPECT_EQ(console.screen().at(5, 5).ch, ' ');
+  EXPECT_EQ(screenText(4, 5, 3), "   ");
 }
 
 TEST_F(ConsoleWorkspace, SnowCheckOffMeansNoRetraceWait) {
@@ -202,10 +202,10 @@ TEST_F(ConsoleWorkspace, PlaceCursorAndPutCharDoNothingWhileOutputIsOff) {
   EXPECT_EQ(cursorCol(), 4);
   EXPECT_EQ(cursorRow(), 2);
   EXPECT_EQ(w().drawRow, 2);
-  EXPECT_EQ(console.screen().at(4, 2).ch, ' ');
+  EXPECT_EQ(screenText(3, 2, 3), "   ");
 
   writeChar(w(), 'y');  // the plain writer is not switched off
-  EXPECT_EQ(console.screen().at(4, 2).ch, 'y');
+  EXPECT_EQ(screenText(3, 2, 3), " y ");
 }
 
 // ---- Screen lines ----
