@@ -21,8 +21,6 @@ struct ModeCase {
   uint8_t outRight;
   ColourSet set;
   uint8_t rowStride;
-  uint16_t screenBase;
-  uint8_t retraceWait;  // with snowCheck 0xFF
 };
 
 class VideoSetupTest : public ConsoleWorkspace, public ::testing::WithParamInterface<ModeCase> {};
@@ -31,7 +29,6 @@ TEST_P(VideoSetupTest, ChoosesModeWindowColoursAndGeometry) {
   const ModeCase& c = GetParam();
   console.screen().setVideoMode(c.current);
   w().screen.requestedVideoMode = c.requested;
-  w().screen.snowCheck = 0xFF;
   w().pendingScanCode = 0x48;
   w().lockKeyState = 0x20;
   w().currentAttrIndex = kMessage;
@@ -49,22 +46,17 @@ TEST_P(VideoSetupTest, ChoosesModeWindowColoursAndGeometry) {
   EXPECT_EQ(w().currentAttr, c.set.normalAttr);
   EXPECT_EQ(w().currentAttrIndex, kNormal);
   EXPECT_EQ(w().rowStride, c.rowStride);
-  EXPECT_EQ(w().screenBase, c.screenBase);
-  EXPECT_EQ(w().retraceWait, c.retraceWait);
   EXPECT_EQ(w().pendingScanCode, 0xFF);
   EXPECT_EQ(w().lockKeyState, 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, VideoSetupTest,
-    ::testing::Values(ModeCase{7, 0xFF, 7, 79, kMono, 160, 0xB000, 0},  // no retrace wait on mono
-                      ModeCase{3, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{3, 2, 2, 79, kBw, 160, 0xB800, 0xFF},
-                      ModeCase{3, 1, 1, 39, kColour, 80, 0xB800, 0xFF},
-                      ModeCase{0, 0xFF, 0, 39, kBw, 80, 0xB800, 0xFF},
-                      ModeCase{4, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{3, 6, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{0x13, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF}));
+    ::testing::Values(ModeCase{7, 0xFF, 7, 79, kMono, 160}, ModeCase{3, 0xFF, 3, 79, kColour, 160},
+                      ModeCase{3, 2, 2, 79, kBw, 160}, ModeCase{3, 1, 1, 39, kColour, 80},
+                      ModeCase{0, 0xFF, 0, 39, kBw, 80}, ModeCase{4, 0xFF, 3, 79, kColour, 160},
+                      ModeCase{3, 6, 3, 79, kColour, 160},
+                      ModeCase{0x13, 0xFF, 3, 79, kColour, 160}));
 
 TEST_F(ConsoleWorkspace, VideoSetupSetsTheModeOnlyWhenItDiffers) {
   console.screen().setVideoMode(3);
@@ -76,13 +68,6 @@ TEST_F(ConsoleWorkspace, VideoSetupSetsTheModeOnlyWhenItDiffers) {
   videoSetup(w());
   EXPECT_EQ(console.screen().videoMode(), 7);
   EXPECT_EQ(screenText(4, 5, 3), "   ");
-}
-
-TEST_F(ConsoleWorkspace, SnowCheckOffMeansNoRetraceWait) {
-  w().screen.snowCheck = 0;
-  videoSetup(w());
-  chooseScreenGeometry(w());
-  EXPECT_EQ(w().retraceWait, 0);
 }
 
 // ---- Attributes ----
