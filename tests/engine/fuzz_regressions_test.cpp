@@ -27,7 +27,8 @@ std::string repeat(int n, char c) {
 // from the first text row on, as many rows as `screen` has; `blocks` gives
 // the attribute letters of the same rows (B: the block attribute, .: any
 // other) for as many cells as each of its rows has, or is empty when the
-// attributes do not matter.
+// attributes do not matter. Rows of long lines show the window scrolled
+// sideways so that the cursor's column is in view.
 struct Regression {
   const char* fault;
   std::string text;
