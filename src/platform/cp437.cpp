@@ -76,6 +76,21 @@ int unicodeToCp437(char32_t ch) {
   return it->second;
 }
 
+uint8_t shownPcByte(std::string_view text, size_t& at) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  const size_t n = lead < 0x80 ? 1 : static_cast<size_t>(utf8SequenceLength(lead));
+  if (n > 1 && text.size() - at >= n) {
+    const int32_t ch = decodeUtf8(text.substr(at, n));
+    const int pc = ch >= 0x80 ? unicodeToCp437(static_cast<char32_t>(ch)) : -1;
+    if (pc >= 0x80) {
+      at += n;
+      return static_cast<uint8_t>(pc);
+    }
+  }
+  ++at;
+  return lead;
+}
+
 void appendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out.push_back(static_cast<char>(ch));

@@ -25,6 +25,12 @@ int unicodeToCp437(char32_t ch);
 // can ring the bell, move the cursor or start an escape sequence.
 std::string printableText(std::string_view bytes);
 
+// The PC byte that shows the character at `at` of a name (or any text of
+// this platform), `at` moved past it: a UTF-8 character whose glyph is in the
+// PC's upper half gives that byte; every other byte stands for itself, as its
+// own glyph. `at` must be before the text's end.
+uint8_t shownPcByte(std::string_view text, size_t& at);
+
 // Appends the UTF-8 encoding of a character.
 void appendUtf8(std::string& out, char32_t ch);
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "instance/editor_instance.h"
 #include "platform/text_console.h"
 #include "support/memory_console.h"
+#include "support/screen_grid.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::frontend {
@@ -50,10 +52,10 @@ class EditorSessionTest : public ::testing::Test {
 TEST_F(EditorSessionTest, HelpLineStaysOnRow25WhileTheEditorRuns) {
   dir.write("notes.txt", "hello\r\n");
   std::string helpRow;
-  bool helpAttrs = true;
+  std::vector<std::string> helpAttrs;  // at each look; R: reversed, 70
   auto look = [&] {
     helpRow = mem.screen().rowText(24);
-    for (int c = 0; c < 80; ++c) helpAttrs = helpAttrs && mem.screen().at(c, 24).attr == 0x70;
+    helpAttrs.push_back(testing::attrRows(mem.screen(), 24, 24, {{{0x70, 'R'}}, '?'}));
   };
   mem.then(look);
   mem.type("abc<Down><Down>");
@@ -61,7 +63,7 @@ TEST_F(EditorSessionTest, HelpLineStaysOnRow25WhileTheEditorRuns) {
   mem.type("^K^Dn");
   EXPECT_EQ(run("notes.txt"), 0);
   EXPECT_EQ(helpRow, kHelpLine + " ");
-  EXPECT_TRUE(helpAttrs);
+  EXPECT_EQ(helpAttrs, std::vector<std::string>(2, std::string(80, 'R')));
   EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
 }
 

@@ -11,6 +11,7 @@
 #include "frontend/editor_session.h"
 #include "platform/text_console.h"
 #include "support/memory_console.h"
+#include "support/screen_grid.h"
 
 namespace kavrin::frontend {
 namespace {
@@ -222,10 +223,14 @@ INSTANTIATE_TEST_SUITE_P(, ExitDialogueAnswers, ::testing::ValuesIn(kDialogueCas
 TEST_F(ExitDialogueTest, HyphensAndSignOffInNormalDialogueInHigh) {
   run(true, "yy");
   // Rows 18..24 hold the seven lines; the help line is gone from the screen.
-  EXPECT_EQ(mem.screen().at(0, 17).attr, 0x07) << "hyphens";
-  EXPECT_EQ(mem.screen().at(53, 17).attr, 0x07);
-  for (int r = 19; r <= 23; ++r) EXPECT_EQ(mem.screen().at(0, r - 1).attr, 0x0F) << "row " << r;
-  EXPECT_EQ(mem.screen().at(0, 23).attr, 0x07) << "sign-off";
+  // The attributes of the seven lines as far as each reaches at least: N
+  // normal (the hyphens, the sign-off), H high (the dialogue).
+  const std::string attrs = std::string(54, 'N') + "\n" + std::string(24, 'H') + "\n" +
+                            std::string(24, 'H') + "\n" + std::string(24, 'H') + "\n" +
+                            std::string(24, 'H') + "\n" + std::string(24, 'H') + "\n" +
+                            std::string(40, 'N');
+  EXPECT_EQ(testing::attrRowsLike(mem.screen(), 17, attrs, {{{0x07, 'N'}, {0x0F, 'H'}}, '?'}),
+            attrs);
   for (int r = 1; r <= 25; ++r)
     EXPECT_EQ(trimmed(mem.screen().rowText(r - 1)).find("KAVRIN: \x18"), std::string::npos);
 }

@@ -1,10 +1,12 @@
-// Writing the block to a file, reading a file in as the block, and printing.
+// Writing the block to a file, reading a file in as the block (regular files
+// only), and printing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -322,6 +324,20 @@ TEST(BlockFiles, AControlByteInTheNameIsKeptAndShownAsItsGlyph) {
   EXPECT_EQ(f.console.bells(), 0);
 }
 
+// A name is typed in PC bytes: one from 80h up names the file by its
+// character in UTF-8, and messages show it as typed.
+TEST(BlockFiles, ACharacterBeyondAsciiInTheNameIsItsUtf8) {
+  EditorFixture f;
+  f.load(kText);
+  EditorFixture::writeFile(f.dir() / "caf\xC3\xA9", "old");
+  mark(f, 0, 2, 0);
+  f.console.type("^KWcaf<x82><Enter>");
+  expectMessage(f, "Overwrite old " + upper(f.dir().string()) + "/CAF\x82 (Y/N)?");
+  f.run("y");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "caf\xC3\xA9"), "ab\x1A");
+  EXPECT_EQ(strayFiles(f), std::vector<std::string>{"caf\xC3\xA9"});
+}
+
 TEST(BlockFiles, AReadErrorLeavesTheTextAsItWas) {
   EditorFixture f;
   f.load(kText);
@@ -428,6 +444,26 @@ TEST_F(Printing, WithoutAPrinterAMessageIsShown) {
   expectMessage(f, "No printer available. Press <ESC>");
   f.run("<Esc>");
   setenv("PATH", oldPath.c_str(), 1);
+}
+
+// A FIFO without a writer, or a terminal, would block a read forever.
+TEST(ReadBlock, ReadsRegularFilesOnly) {
+  for (const std::string& name :
+       {std::string("pipe"), std::string("/dev/stdin"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EditorFixture f;
+    if (name == "pipe") {
+      ASSERT_EQ(::mkfifo((f.dir() / name).c_str(), 0600), 0);
+    }
+    f.load("ab\r\n");
+    std::string shown = name[0] == '/' ? name : (f.dir() / name).string();
+    for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    f.console.type("^KR" + name + "<Enter>");
+    f.console.then(
+        [&f, shown] { EXPECT_EQ(f.rows(0, 0), "Error reading file " + shown + ". Press <ESC>"); });
+    f.run("<Esc>");
+    EXPECT_EQ(f.text(), "ab\r\n");
+  }
 }
 
 }  // namespace

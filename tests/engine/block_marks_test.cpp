@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/editor_fixture.h"
+#include "support/screen_grid.h"
 
 namespace kavrin::engine {
 namespace {
@@ -16,12 +17,10 @@ uint8_t blockAttr(EditorFixture& f) {
   return f.ws().colours().blockAttr;
 }
 
-// The attribute letters of the first `cols` cells of a screen row: B for the
-// block attribute, . for any other.
-std::string highlight(EditorFixture& f, int row, int cols) {
-  std::string s;
-  for (int c = 0; c < cols; ++c) s += f.cell(c, row).attr == blockAttr(f) ? 'B' : '.';
-  return s;
+// The attribute letters of the first `cols` cells of screen rows first..last:
+// B for the block attribute, . for any other.
+std::string highlight(EditorFixture& f, int first, int last, int cols) {
+  return testing::attrRows(f.console.screen(), first, last, {{{blockAttr(f), 'B'}}}, 0, cols);
 }
 
 int marker(EditorFixture& f, int n) {
@@ -35,10 +34,11 @@ TEST(BlockMarks, ABeginBeyondTheLineEndTakesTheLineBreak) {
   EXPECT_EQ(f.params().blockBegin.value(), 2) << "on the CR of the first line";
   EXPECT_EQ(f.params().blockEnd.value(), 10) << "on the CR of the third line";
   EXPECT_TRUE(f.params().modeFlags & 0x10);
-  EXPECT_EQ(highlight(f, 1, 2), "..");
-  EXPECT_EQ(highlight(f, 2, 2), "BB");
-  EXPECT_EQ(highlight(f, 3, 2), "BB");
-  EXPECT_EQ(highlight(f, 4, 2), "..");
+  EXPECT_EQ(highlight(f, 1, 4, 2),
+            "..\n"
+            "BB\n"
+            "BB\n"
+            "..");
 }
 
 TEST(BlockMarks, TheKeysOfBothTablesSetTheMarks) {
@@ -47,7 +47,7 @@ TEST(BlockMarks, TheKeysOfBothTablesSetTheMarks) {
   f.run("<Right><Right>^K^B<Right><Right><Right>^Kk");
   EXPECT_EQ(f.params().blockBegin.value(), 2);
   EXPECT_EQ(f.params().blockEnd.value(), 5);
-  EXPECT_EQ(highlight(f, 1, 7), "..BBB..");
+  EXPECT_EQ(highlight(f, 1, 1, 7), "..BBB..");
 }
 
 TEST(BlockMarks, AnInvertedBlockHighlightsNothingButItsEndsCanBeReached) {
@@ -62,7 +62,7 @@ TEST(BlockMarks, AnInvertedBlockHighlightsNothingButItsEndsCanBeReached) {
   f.run("");
   EXPECT_EQ(f.params().blockBegin.value(), 12);
   EXPECT_EQ(f.params().blockEnd.value(), 6);
-  for (int row = 1; row <= 3; ++row) EXPECT_EQ(highlight(f, row, 6), "......") << "row " << row;
+  EXPECT_EQ(highlight(f, 1, 3, 6), "......\n......\n......");
   EXPECT_EQ(atBegin, 12);
   EXPECT_EQ(atEnd, 6);
 }
@@ -72,12 +72,12 @@ TEST(BlockMarks, HideBlockTwiceShowsTheSameBlockAgain) {
   f.load(crlf("abcdef\nghijkl\n"));
   std::string hidden, shown;
   f.console.type("<Right><F7><Down><F8>^K^H");
-  f.console.then([&] { hidden = highlight(f, 1, 6) + highlight(f, 2, 6); });
+  f.console.then([&] { hidden = highlight(f, 1, 2, 6); });
   f.console.type("^K^H");
-  f.console.then([&] { shown = highlight(f, 1, 6) + highlight(f, 2, 6); });
+  f.console.then([&] { shown = highlight(f, 1, 2, 6); });
   f.run("");
-  EXPECT_EQ(hidden, "............");
-  EXPECT_EQ(shown, ".BBBBBB.....");
+  EXPECT_EQ(hidden, "......\n......");
+  EXPECT_EQ(shown, ".BBBBB\nB.....");
   EXPECT_EQ(f.params().blockBegin.value(), 1);
   EXPECT_EQ(f.params().blockEnd.value(), 9);
 }
@@ -89,10 +89,10 @@ TEST(BlockMarks, SettingAMarkShowsAHiddenBlock) {
   f.params().blockEnd = TextPos(4);
   f.params().modeFlags &= static_cast<uint16_t>(~0x10);
   std::string before;
-  f.console.then([&] { before = highlight(f, 1, 6); });
+  f.console.then([&] { before = highlight(f, 1, 1, 6); });
   f.run("<End><F8>");
   EXPECT_EQ(before, "......");
-  EXPECT_EQ(highlight(f, 1, 6), ".BBBBB");
+  EXPECT_EQ(highlight(f, 1, 1, 6), ".BBBBB");
   EXPECT_TRUE(f.params().modeFlags & 0x10);
 }
 
@@ -101,7 +101,7 @@ TEST(BlockMarks, AMarkInTheCursorLineFollowsTypingBeforeIt) {
   f.load(crlf("abcd\nefgh\n"));
   std::string shown;
   f.console.type("<Right><Right><F7><Down><F8><Up><Home>XY");
-  f.console.then([&] { shown = highlight(f, 1, 6); });
+  f.console.then([&] { shown = highlight(f, 1, 1, 6); });
   f.run("");
   EXPECT_EQ(shown, "....BB") << "the block still begins at the c";
   EXPECT_EQ(f.params().blockBegin.value(), 4);

@@ -97,8 +97,8 @@ TEST(KeyPath, APrefixIsEchoedUntilTheSequenceEnds) {
   f.load("\r\n");
   f.console.type("^Q");
   f.console.then([&f] {
-    EXPECT_EQ(f.row(0).substr(0, 2), "^Q");
-    EXPECT_EQ(f.cell(0, 0).attr, 0x0E);
+    EXPECT_EQ(f.row(0).substr(0, 3), "^Q ");
+    EXPECT_EQ(f.attrs(0, 0, 2), "..");
   });
   f.console.type("^Y");  // ^Q^Y: DeleteToLineEnd
   f.console.then([&f] {

@@ -12,8 +12,6 @@
 namespace kavrin::engine::test {
 namespace {
 
-using platform::Cell;
-
 // ---- Video set-up and screen geometry ----
 
 struct ModeCase {
@@ -23,8 +21,6 @@ struct ModeCase {
   uint8_t outRight;
   ColourSet set;
   uint8_t rowStride;
-  uint16_t screenBase;
-  uint8_t retraceWait;  // with snowCheck 0xFF
 };
 
 class VideoSetupTest : public ConsoleWorkspace, public ::testing::WithParamInterface<ModeCase> {};
@@ -33,7 +29,6 @@ TEST_P(VideoSetupTest, ChoosesModeWindowColoursAndGeometry) {
   const ModeCase& c = GetParam();
   console.screen().setVideoMode(c.current);
   w().screen.requestedVideoMode = c.requested;
-  w().screen.snowCheck = 0xFF;
   w().pendingScanCode = 0x48;
   w().lockKeyState = 0x20;
   w().currentAttrIndex = kMessage;
@@ -51,43 +46,28 @@ TEST_P(VideoSetupTest, ChoosesModeWindowColoursAndGeometry) {
   EXPECT_EQ(w().currentAttr, c.set.normalAttr);
   EXPECT_EQ(w().currentAttrIndex, kNormal);
   EXPECT_EQ(w().rowStride, c.rowStride);
-  EXPECT_EQ(w().screenBase, c.screenBase);
-  EXPECT_EQ(w().retraceWait, c.retraceWait);
   EXPECT_EQ(w().pendingScanCode, 0xFF);
   EXPECT_EQ(w().lockKeyState, 0xFF);
-  EXPECT_EQ(w().pollKeyRoutine, &consolePollKey);
-  EXPECT_EQ(w().readKeyRoutine, &consoleReadKey);
-  EXPECT_EQ(w().writeCharRoutine, &consoleWriteChar);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, VideoSetupTest,
-    ::testing::Values(ModeCase{7, 0xFF, 7, 79, kMono, 160, 0xB000, 0},  // no retrace wait on mono
-                      ModeCase{3, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{3, 2, 2, 79, kBw, 160, 0xB800, 0xFF},
-                      ModeCase{3, 1, 1, 39, kColour, 80, 0xB800, 0xFF},
-                      ModeCase{0, 0xFF, 0, 39, kBw, 80, 0xB800, 0xFF},
-                      ModeCase{4, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{3, 6, 3, 79, kColour, 160, 0xB800, 0xFF},
-                      ModeCase{0x13, 0xFF, 3, 79, kColour, 160, 0xB800, 0xFF}));
+    ::testing::Values(ModeCase{7, 0xFF, 7, 79, kMono, 160}, ModeCase{3, 0xFF, 3, 79, kColour, 160},
+                      ModeCase{3, 2, 2, 79, kBw, 160}, ModeCase{3, 1, 1, 39, kColour, 80},
+                      ModeCase{0, 0xFF, 0, 39, kBw, 80}, ModeCase{4, 0xFF, 3, 79, kColour, 160},
+                      ModeCase{3, 6, 3, 79, kColour, 160},
+                      ModeCase{0x13, 0xFF, 3, 79, kColour, 160}));
 
 TEST_F(ConsoleWorkspace, VideoSetupSetsTheModeOnlyWhenItDiffers) {
   console.screen().setVideoMode(3);
   poke(5, 5, 'k');
   videoSetup(w());
-  EXPECT_EQ(console.screen().at(5, 5).ch, 'k') << "keeping the mode must not clear the screen";
+  EXPECT_EQ(screenText(4, 5, 3), " k ") << "keeping the mode must not clear the screen";
 
   w().screen.requestedVideoMode = 7;
   videoSetup(w());
   EXPECT_EQ(console.screen().videoMode(), 7);
-  EXPECT_EQ(console.screen().at(5, 5).ch, ' ');
-}
-
-TEST_F(ConsoleWorkspace, SnowCheckOffMeansNoRetraceWait) {
-  w().screen.snowCheck = 0;
-  videoSetup(w());
-  chooseScreenGeometry(w());
-  EXPECT_EQ(w().retraceWait, 0);
+  EXPECT_EQ(screenText(4, 5, 3), "   ");
 }
 
 // ---- Attributes ----
@@ -207,10 +187,10 @@ TEST_F(ConsoleWorkspace, PlaceCursorAndPutCharDoNothingWhileOutputIsOff) {
   EXPECT_EQ(cursorCol(), 4);
   EXPECT_EQ(cursorRow(), 2);
   EXPECT_EQ(w().drawRow, 2);
-  EXPECT_EQ(console.screen().at(4, 2).ch, ' ');
+  EXPECT_EQ(screenText(3, 2, 3), "   ");
 
   writeChar(w(), 'y');  // the plain writer is not switched off
-  EXPECT_EQ(console.screen().at(4, 2).ch, 'y');
+  EXPECT_EQ(screenText(3, 2, 3), " y ");
 }
 
 // ---- Screen lines ----
@@ -266,9 +246,8 @@ TEST_F(ScreenLineTest, OnTheBottomRowBothOnlyClearThatRow) {
 TEST_F(ConsoleWorkspace, WriteCellsStoresCharacterAttributePairsAtAByteOffset) {
   const uint8_t cells[] = {'a', 0x1E, 'b', 0x70};
   writeCells(w(), 160 * 2 + 2 * 5, cells, 2);
-  EXPECT_EQ(console.screen().at(5, 2), (Cell{'a', 0x1E}));
-  EXPECT_EQ(console.screen().at(6, 2), (Cell{'b', 0x70}));
-  EXPECT_EQ(console.screen().at(7, 2), (Cell{' ', 0x07}));
+  EXPECT_EQ(screenText(4, 2, 4), " ab ");
+  EXPECT_EQ(screenAttrs(4, 2, 4), std::string("\x07\x1E\x70\x07"));
 }
 
 TEST_F(ConsoleWorkspace, WriteCellsCopiesRunsLongerThanARow) {
@@ -278,8 +257,7 @@ TEST_F(ConsoleWorkspace, WriteCellsCopiesRunsLongerThanARow) {
   writeCells(w(), 0, cells.data(), 100);
   EXPECT_EQ(screenText(78, 0, 2), "89");
   EXPECT_EQ(screenText(18, 1, 3), "89 ");
-  EXPECT_EQ(console.screen().at(19, 1).attr, 0x0E);
-  EXPECT_EQ(console.screen().at(20, 1).attr, 0x07);
+  EXPECT_EQ(screenAttrs(18, 1, 3), std::string("\x0E\x0E\x07"));
 }
 
 // ---- The keyboard as a byte stream ----

@@ -1,5 +1,6 @@
 // Character and line editing from every default key: the text handed back,
-// where the cursor ends, the modified flag, and the window after the edit.
+// where the cursor ends, the modified flag, and the window after the edit;
+// and what a typed character does in each form of file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,18 +162,18 @@ TEST(LiteralChar, ACarriageReturnHidesTheRestOfTheLine) {
   EditorFixture f;
   f.load(crlf("abcd\nef"));
   std::string onCursorRow, afterLeaving;
-  uint8_t mAttr = 0;
+  std::string mAttr;
   f.console.type("^D^D^P^M");
   f.console.then([&] {
     onCursorRow = f.rows(1, 2);
-    mAttr = f.cell(2, 1).attr;
+    mAttr = f.attrs(1, 1, 6);
   });
   f.console.type("<Down><PgDn><PgUp>");  // away, and back with every row redrawn
   f.console.then([&] { afterLeaving = f.rows(1, 2); });
   f.run("");
   EXPECT_EQ(f.text(), "ab\rcd\r\nef");
   EXPECT_EQ(onCursorRow, "abMcd\nef");
-  EXPECT_EQ(mAttr, 0x07);  // the M in the status attribute
+  EXPECT_EQ(mAttr, "..S...");  // the M in the status attribute
   EXPECT_EQ(afterLeaving, "ab\nef");
 }
 
@@ -355,6 +356,50 @@ TEST(EditScreen, RowsFollowSplitsJoinsAndDeletions) {
   f.run("");
   probe::expectViewOfText(f);
 }
+
+// What a typed or pasted character does in each form of file.
+struct TypedCase {
+  const char* what;
+  std::string file;  // the edited file's bytes
+  const char* keys;
+  std::string text;  // the text as held afterwards
+  int bells;
+  bool modified;
+};
+
+const TypedCase kTypedCases[] = {
+    {"UTF-8 file: an accent goes in as its PC byte", "caf\xC3\xA9\n", "<x82>",
+     "\x82"
+     "caf\x82\r\n",
+     0, true},
+    {"PC file: as today", "caf\x82\r\n", "<x82>",
+     "\x82"
+     "caf\x82\r\n",
+     0, true},
+    {"no PC byte: a beep, nothing changes", "abc\n", "<NoPcChar>", "abc\r\n", 1, false},
+    {"no PC byte in a PC file too", "abc\r\n", "<NoPcChar>", "abc\r\n", 1, false},
+    // Its UTF-8 must stay valid: no PC byte beyond ASCII goes in.
+    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 \xE2\x82\xAC\n", "<x82>x^P<x82>",
+     "x5 \xE2\x82\xAC\r\n", 2, true},
+    {"Latin-1 file takes PC bytes as today", "caf\xE9\n", "<x82>",
+     "\x82"
+     "caf\xE9\r\n",
+     0, true},
+};
+
+class TypedCharacters : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedCharacters, FollowTheFileForm) {
+  const TypedCase& c = GetParam();
+  EditorFixture f;
+  f.load(c.file);
+  f.run(c.keys);
+  EXPECT_EQ(f.text(), c.text);
+  EXPECT_EQ(f.console.bells(), c.bells);
+  EXPECT_EQ(f.ed.IsModified(), c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TypedCharacters, ::testing::ValuesIn(kTypedCases));
 
 }  // namespace
 }  // namespace kavrin::engine

@@ -287,7 +287,7 @@ TEST_P(FuzzRegressions, ScreenAndStoredBytes) {
     f.console.then([] {});
   }
   f.console.then([&] {
-    screen = screenRows(f.console.screen(), 1, rows);
+    screen = f.grid(1, rows);
     if (!r.blocks.empty()) blocks = attrRowsLike(f.console.screen(), 1, r.blocks, legend);
   });
   f.run("");
@@ -326,7 +326,7 @@ TEST(FuzzRegressionsOwnChecks, AMessageLongerThanTheRowLeavesNoTailOnTheFirstTex
   f.console.then([&] { message = f.row(0); });
   f.console.type("<Esc>");
   f.console.type("^U<Esc>");  // out of the prompt that comes back
-  f.console.then([&] { row1 = screenRows(f.console.screen(), 1, 1); });
+  f.console.then([&] { row1 = f.grid(1, 1); });
   f.run("");
   EXPECT_NE(message.find("NOT-THERE"), std::string::npos) << message;
   EXPECT_EQ(row1, "|");

@@ -147,7 +147,8 @@ TEST(LineStore, RoomWarningsAtTheEndOfTheTextArea) {
       std::string row = s.f.row(0);
       if (warning) {
         EXPECT_EQ(row.substr(0, std::string(warning).size()), warning);
-        EXPECT_EQ(s.f.cell(0, 0).attr, 0x1E);
+        const std::string all(std::string(warning).size(), 'M');  // the message attribute
+        EXPECT_EQ(s.f.attrs(0, 0, static_cast<int>(all.size())), all);
       } else {
         EXPECT_EQ(row.find("WARNING"), std::string::npos) << row;
       }

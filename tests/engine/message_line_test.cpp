@@ -27,7 +27,7 @@ TEST_F(MessageLineTest, ClearMessageLineBlanksRowZeroAndSelectsStatus) {
   clearMessageLine(w());
   EXPECT_EQ(screenText(0, 0, 45), std::string(40, ' ') + "xxxxx") << "only the window's width";
   EXPECT_EQ(screenAttrs(0, 0, 40), std::string(40, N));
-  EXPECT_EQ(console.screen().at(0, 1).ch, 'y');
+  EXPECT_EQ(screenText(0, 1, 2), "y ") << "the row below is not touched";
   EXPECT_FALSE(w().statusValid);
   EXPECT_EQ(cursorCol(), 0);
   EXPECT_EQ(cursorRow(), 0);
@@ -90,7 +90,7 @@ TEST_F(MessageLineTest, LongMessageWrapsOntoTheNextWindowRow) {
   setWindow(0, 0, 9, 23);
   holdMessage(w(), {"0123456789ab"}, false);
   EXPECT_EQ(screenText(0, 1, 3), "ab ");
-  EXPECT_EQ(console.screen().at(0, 1).attr, static_cast<uint8_t>(M));
+  EXPECT_EQ(screenAttrs(0, 1, 2), std::string(2, M));
 }
 
 // Every kind of part goes on onto the first text row in the message's

@@ -1,9 +1,11 @@
 // Prompted line input, seen through the Find prompt: the previous answer as
-// template, the editing keys, literal characters, the capacity, ^U, and how
-// the answer is shown on the message line.
+// template, the editing keys, literal characters, the capacity, ^U, how the
+// answer is shown on the message line, and which bytes an answer takes in
+// each form of file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -87,8 +89,7 @@ TEST(PromptInput, TheDefaultIsShownAfterTheName) {
   f.console.type("<Enter><Enter><Esc>");
   f.run("");
   EXPECT_EQ(shown.substr(0, 12), "Find: hello ");
-  const ColourSet& set = f.ws().colours();
-  EXPECT_EQ(f.cell(0, 0).attr, set.statusAttr) << "the name is written as a question";
+  EXPECT_EQ(f.attrs(0, 0, 6), "SSSSSS") << "the name is written as a question";
 }
 
 TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
@@ -109,22 +110,15 @@ TEST(PromptInput, AControlCharacterTakesTwoCellsAndOneBackspaceErasesThem) {
 TEST(PromptInput, EchoedCharactersAreInTheNormalAttribute) {
   EditorFixture f;
   f.load(kText);
-  const ColourSet* set = nullptr;
-  platform::Cell caret, letter, name;
+  std::string shown, attrs;
   f.console.type("^QFa^P^B");
   f.console.then([&] {
-    set = &f.ws().colours();
-    name = f.cell(4, 0);
-    letter = f.cell(6, 0);
-    caret = f.cell(7, 0);
+    shown = f.row(0).substr(0, 10);
+    attrs = f.attrs(0, 0, 10);
   });
   f.run("<Enter><Enter><Esc>");
-  ASSERT_NE(set, nullptr);
-  EXPECT_EQ(name.attr, set->statusAttr);
-  EXPECT_EQ(letter.ch, 'a');
-  EXPECT_EQ(letter.attr, set->normalAttr);
-  EXPECT_EQ(caret.ch, '^');
-  EXPECT_EQ(caret.attr, set->normalAttr);
+  EXPECT_EQ(shown, "Find: a^B ");
+  EXPECT_EQ(attrs, "SSSSSS....") << "the name as a question, the answer as text";
 }
 
 TEST(PromptInput, TheAnswerStopsAtItsCapacity) {
@@ -210,6 +204,63 @@ TEST(PromptInput, ALongAnswerShowsItsEndWithinTheMessageLine) {
   EXPECT_EQ(shortened, "Find: " + typed.substr(0, 22) + "  ");
   EXPECT_EQ(answer(f.ws().findString), typed.substr(0, 22));
 }
+
+// The answers of Find and Replace follow the rule of the text they are
+// matched against or put into; a block file name is not part of the text and
+// takes its bytes in every file.
+enum class Answer { kFind, kReplace, kBlockFileName };
+
+struct PromptCase {
+  const char* what;
+  std::string file;
+  const char* keys;
+  Answer answer;
+  std::string shouldHold;  // the answer afterwards
+  std::string text;        // the text as held afterwards
+  int bells;
+};
+
+const PromptCase kPromptCases[] = {
+    {"kept as bytes for its UTF-8: a Find answer beyond ASCII beeps", "a \xE2\x82\xAC\n",
+     "^QF<x82>a^P<x82><Enter><Enter>", Answer::kFind, "a", "a \xE2\x82\xAC\r\n", 2},
+    {"a refused byte leaves the offered answer as it was", "a \xE2\x82\xAC\n",
+     "^QFa<Enter><Enter>^QF<x82><Enter><Enter><Esc>", Answer::kFind, "a", "a \xE2\x82\xAC\r\n", 1},
+    {"so does the Replace answer", "a \xE2\x82\xAC\n", "^QAa<Enter><x82>b<Enter>N<Enter>",
+     Answer::kReplace, "b", "b \xE2\x82\xAC\r\n", 1},
+    {"a UTF-8 file: the PC byte goes in and is found", "caf\xC3\xA9\n", "^QF<x82><Enter><Enter>!",
+     Answer::kFind, "\x82", "caf\x82!\r\n", 0},
+    {"a PC file: as today", "caf\x82\r\n", "^QA<x82><Enter>e<Enter>N<Enter>", Answer::kReplace, "e",
+     "cafe\r\n", 0},
+    // The file named "\xC3\xA9" (the character of the PC byte 82h) holds "zz".
+    {"a block file name takes every byte", "a \xE2\x82\xAC\n", "^KR<x82><Enter>",
+     Answer::kBlockFileName, "\x82", "zza \xE2\x82\xAC\r\n", 0},
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class PromptAnswers : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(PromptAnswers, FollowTheFileFormForTextsOnly) {
+  const PromptCase& c = GetParam();
+  EditorFixture f;
+  EditorFixture::writeFile(f.dir() / "\xC3\xA9", "zz");
+  f.load(c.file);
+  f.run(c.keys);
+  const engine::Workspace& ws = f.ws();
+  auto held = [](const auto& s) {
+    return std::string(reinterpret_cast<const char*>(s.chars), s.length);
+  };
+  std::string answer = c.answer == Answer::kFind      ? held(ws.findString)
+                       : c.answer == Answer::kReplace ? held(ws.replaceString)
+                                                      : held(ws.blockFileName);
+  EXPECT_EQ(answer, c.shouldHold);
+  EXPECT_EQ(f.text(), c.text);
+  EXPECT_EQ(f.console.bells(), c.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PromptAnswers, ::testing::ValuesIn(kPromptCases));
 
 }  // namespace
 }  // namespace kavrin::engine

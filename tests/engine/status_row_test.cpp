@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{78, mode::kInsert | mode::kTabMode, "plain.c",
                    "      Line 1    Col 1   Insert        Tab PLAIN.C"},
         LayoutCase{78, mode::kAutoIndent, "/x/y/", "      Line 1    Col 1          Indent"},
+        // UTF-8 characters with a PC glyph show as it, other bytes as theirs
+        LayoutCase{78, 0, "/x/caf\xC3\xA9-\xE9-\xE2\x82\xAC",
+                   "      Line 1    Col 1" + std::string(21, ' ') + "CAF\x82-\xE9-\xE2\x82\xAC"},
         // a long name is cut at the window's edge
         LayoutCase{59, 0, "/x/abcdefghijklmnopqrstuvwxyz",
                    "      Line 1    Col 1" + std::string(21, ' ') + "ABCDEFGHIJKLMNOPQR"}));

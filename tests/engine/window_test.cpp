@@ -7,6 +7,7 @@
 
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
+#include "support/screen_grid.h"
 
 namespace kavrin::engine {
 namespace {
@@ -29,18 +30,20 @@ TEST(TextDisplay, TabsControlCharactersAndHiddenBytes) {
   f.run("");
   // Rows are drawn up to a CR, so the row of "bare" runs on over its bare LF;
   // the next row is the line after that LF, as the cursor counts lines.
-  EXPECT_EQ(f.rows(1, 7), "top\nab      cAd\x01\x7F\ne@f\nlone\nbareJlf\nlf\n");
-  EXPECT_EQ(f.cell(9, 2).ch, 'A');
-  EXPECT_EQ(f.cell(9, 2).attr, kStatusAttr);
-  EXPECT_EQ(f.cell(8, 2).attr, kNormal);
-  EXPECT_EQ(f.cell(11, 2).ch, 1);  // FF shows as the character 1
-  EXPECT_EQ(f.cell(11, 2).attr, kNormal);
-  EXPECT_EQ(f.cell(1, 3).attr, kStatusAttr);  // the NUL's @
-  EXPECT_EQ(f.cell(4, 5).attr, kStatusAttr);  // the bare LF's J
-  // Rows below the text are blank in the normal attribute; the last column
-  // of every text row is blank.
-  EXPECT_EQ(f.cell(0, 8).ch, ' ');
-  EXPECT_EQ(f.cell(0, 8).attr, kNormal);
+  EXPECT_EQ(f.rows(1, 8), "top\nab      cAd\x01\x7F\ne@f\nlone\nbareJlf\nlf\n\n");
+  // Control characters, the NUL's @ and the bare LF's J are drawn in the
+  // status attribute (S); FF shows as the character 1 in the normal one.
+  // Rows below the text are blank in the normal attribute.
+  const testing::AttrLegend legend{{{kNormal, '.'}, {kStatusAttr, 'S'}}, '?'};
+  EXPECT_EQ(testing::attrRows(f.console.screen(), 1, 8, legend, 0, 14),
+            "..............\n"
+            ".........S....\n"
+            ".S............\n"
+            "..............\n"
+            "....S.........\n"
+            "..............\n"
+            "..............\n"
+            "..............");
   EXPECT_EQ(f.text(), text);
 }
 

@@ -51,6 +51,27 @@ TEST(Cp437, Utf8RoundTripAndMalformedSequences) {
   EXPECT_EQ(utf8SequenceLength(0x80), 0);
 }
 
+// A name is shown in PC bytes: each UTF-8 character the upper half shows as
+// its byte, every other byte as itself.
+TEST(Cp437, ShownPcBytesOfAName) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"caf\xc3\xa9.txt", "caf\x82.txt"},
+      {"\xe2\x95\x94\xce\xb2", "\xc9\xe1"},      // a box corner; beta's look-alike
+      {"5\xe2\x82\xac", "5\xe2\x82\xac"},        // no PC glyph for the euro sign
+      {"\xe9t\xe9", "\xe9t\xe9"},                // Latin-1: no UTF-8
+      {"\xc0\xaf\xc3", "\xc0\xaf\xc3"},          // overlong, cut short
+      {"\x01\x7f\xc2\x9b", "\x01\x7f\xc2\x9b"},  // control characters
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (size_t at = 0; at < c.name.size();)
+      shown.push_back(static_cast<char>(shownPcByte(c.name, at)));
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
 // A line of plain text keeps every UTF-8 character and shows each control
 // byte, and each byte outside UTF-8, as its PC glyph.
 TEST(Cp437, PrintableTextShowsControlBytesAsGlyphs) {

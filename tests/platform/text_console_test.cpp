@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/memory_console.h"
+#include "support/screen_grid.h"
 
 namespace kavrin::platform {
 namespace {
@@ -10,7 +11,14 @@ namespace {
 class TextConsoleTest : public ::testing::Test {
  protected:
   std::string row(int r) const { return mem.screen().rowText(r - 1); }
-  const Cell& cell(int col, int r) const { return mem.screen().at(col - 1, r - 1); }
+  // The attribute letters of `n` cells of row `r` from column `col`: N for
+  // the normal attribute 07, H for 1E, R for 70 (reversed), F for 0F, ? else.
+  std::string attrs(int col, int r, int n) const {
+    return testing::attrRows(mem.screen(), r - 1, r - 1, kLegend, col - 1, n);
+  }
+
+  static inline const testing::AttrLegend kLegend{
+      {{0x07, 'N'}, {0x1E, 'H'}, {0x70, 'R'}, {0x0F, 'F'}}, '?'};
 
   MemoryConsole mem;
   TextConsole con{mem};
@@ -21,9 +29,7 @@ TEST_F(TextConsoleTest, WritesInCurrentAttributeAndAdvances) {
   con.setAttr(0x1E);
   con.write("ab");
   EXPECT_EQ(row(2).substr(0, 6), "  ab  ");
-  EXPECT_EQ(cell(3, 2).attr, 0x1E);
-  EXPECT_EQ(cell(4, 2).attr, 0x1E);
-  EXPECT_EQ(cell(5, 2).attr, 0x07);
+  EXPECT_EQ(attrs(1, 2, 6), "NNHHNN");
   EXPECT_EQ(con.cursorCol(), 5);
   EXPECT_EQ(con.cursorRow(), 2);
 }
@@ -31,9 +37,8 @@ TEST_F(TextConsoleTest, WritesInCurrentAttributeAndAdvances) {
 TEST_F(TextConsoleTest, WritingPastColumn80ContinuesOnTheNextRow) {
   con.placeCursor(79, 3);
   con.write("xyz");
-  EXPECT_EQ(cell(79, 3).ch, 'x');
-  EXPECT_EQ(cell(80, 3).ch, 'y');
-  EXPECT_EQ(cell(1, 4).ch, 'z');
+  EXPECT_EQ(row(3).substr(76), "  xy");
+  EXPECT_EQ(row(4).substr(0, 3), "z  ");
   EXPECT_EQ(con.cursorCol(), 2);
   EXPECT_EQ(con.cursorRow(), 4);
 }
@@ -48,7 +53,8 @@ TEST_F(TextConsoleTest, LineEndOnTheLastRowScrollsTheWholeScreen) {
   EXPECT_EQ(row(24).substr(0, 6), "bottom");
   EXPECT_EQ(row(1).substr(0, 3), "   ");
   EXPECT_EQ(row(25), std::string(80, ' '));
-  EXPECT_EQ(cell(1, 25).attr, 0x0F) << "the new row is blank in the current attribute";
+  EXPECT_EQ(attrs(1, 25, 80), std::string(80, 'F'))
+      << "the new row is blank in the current attribute";
   EXPECT_EQ(con.cursorCol(), 1);
   EXPECT_EQ(con.cursorRow(), 25);
 }
@@ -59,7 +65,7 @@ TEST_F(TextConsoleTest, LineEndAboveTheLastRowMovesDownWithoutScrolling) {
   con.lineEnd();
   EXPECT_EQ(con.cursorCol(), 1);
   EXPECT_EQ(con.cursorRow(), 11);
-  EXPECT_EQ(cell(40, 10).ch, 'a');
+  EXPECT_EQ(row(10).substr(38, 3), " a ");
 }
 
 TEST_F(TextConsoleTest, ClearToEndOfLineBlanksInCurrentAttributeAndKeepsTheCursor) {
@@ -69,9 +75,7 @@ TEST_F(TextConsoleTest, ClearToEndOfLineBlanksInCurrentAttributeAndKeepsTheCurso
   con.setAttr(0x70);
   con.clearToEndOfLine();
   EXPECT_EQ(row(5), "keep " + std::string(75, ' '));
-  EXPECT_EQ(cell(5, 5).attr, 0x07);
-  EXPECT_EQ(cell(6, 5).attr, 0x70);
-  EXPECT_EQ(cell(80, 5).attr, 0x70);
+  EXPECT_EQ(attrs(1, 5, 80), std::string(5, 'N') + std::string(75, 'R'));
   EXPECT_EQ(con.cursorCol(), 6);
   EXPECT_EQ(con.cursorRow(), 5);
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/screen_grid.h"
+
 namespace kavrin::testing {
 
 const uint8_t EditorFixture::kNoExitKeys[1] = {0};
@@ -70,6 +72,18 @@ std::string EditorFixture::rows(int first, int last) const {
 
 const platform::Cell& EditorFixture::cell(int col, int r) const {
   return console.screen().at(col, r);
+}
+
+std::string EditorFixture::grid(int first, int last) const {
+  return screenRows(console.screen(), first, last);
+}
+
+std::string EditorFixture::attrs(int first, int last, int cols) {
+  const engine::ColourSet& set = ws().colours();
+  const AttrLegend legend{
+      {{set.normalAttr, '.'}, {set.statusAttr, 'S'}, {set.blockAttr, 'B'}, {set.messageAttr, 'M'}},
+      '?'};
+  return attrRows(console.screen(), first, last, legend, 0, cols);
 }
 
 int EditorFixture::cursorOffset() {

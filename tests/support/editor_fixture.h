@@ -39,6 +39,12 @@ class EditorFixture {
   // Rows first..last joined with '\n', trailing blanks of each row dropped.
   std::string rows(int first, int last) const;
   const platform::Cell& cell(int col, int row) const;
+  // Rows first..last as a literal grid: trailing blanks dropped, the cursor
+  // marked (see screenRows).
+  std::string grid(int first, int last) const;
+  // The attribute letters of the first `cols` cells of rows first..last, by
+  // the active colour set: . normal, S status, B block, M message, ? other.
+  std::string attrs(int first, int last, int cols);
   // The cursor's screen position.
   int cursorCol() const { return console.screen().cursorCol(); }
   int cursorRow() const { return console.screen().cursorRow(); }

@@ -14,6 +14,7 @@
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
+#include "platform/cp437.h"
 #include "platform/file_form.h"
 #include "platform/file_names.h"
 #include "platform/file_read.h"
@@ -33,17 +34,34 @@ constexpr int kReadReserve = 500;
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
+// The name typed in PC bytes as a Linux name holds it: each PC byte from 80h
+// up as its character in UTF-8, so that a typed "é" names "é".
+std::string nameFromTyped(std::string_view typed) {
+  std::string name;
+  for (char c : typed) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      name.push_back(c);
+    } else {
+      platform::appendUtf8(name, platform::cp437ToUnicode(b));
+    }
+  }
+  return name;
+}
+
 // Composes pathBuffer from blockFileName: the current directory, "/" and the
 // name as typed (a name starting with "/" as it is), the default extension
 // added to a base name without a dot. Blanks, punctuation and control
 // characters are ordinary in Linux names. A path that pathBuffer cannot hold
 // is refused, never cut.
 PathResult composePath(Workspace& w) {
-  std::string typed(reinterpret_cast<const char*>(w.blockFileName.chars), w.blockFileName.length);
+  std::string_view answer(reinterpret_cast<const char*>(w.blockFileName.chars),
+                          w.blockFileName.length);
   // No Linux name holds a NUL (^P ^@ can put one in the answer): the name
   // ends there, as the path's C string would end it anyway.
-  typed.resize(std::min(typed.size(), typed.find('\0')));
-  if (typed.empty()) return PathResult::kEmpty;
+  answer = answer.substr(0, answer.find('\0'));
+  if (answer.empty()) return PathResult::kEmpty;
+  const std::string typed = nameFromTyped(answer);
   std::string path = platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
   if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;
   std::memcpy(w.pathBuffer, path.c_str(), path.size() + 1);

@@ -1,9 +1,11 @@
 #include "engine/screen/message_line.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/window.h"
+#include "platform/cp437.h"
 
 namespace kavrin::engine {
 
@@ -105,7 +107,8 @@ void writeZText(Workspace& w, const char* text) {
 }
 
 void writeZTextUpper(Workspace& w, const char* text) {
-  while (*text) writeGlyph(w, upper(static_cast<uint8_t>(*text++)));
+  const std::string_view name(text);
+  for (size_t at = 0; at < name.size();) writeGlyph(w, upper(platform::shownPcByte(name, at)));
 }
 
 void numberToText(Workspace& w, uint32_t v, int width) {

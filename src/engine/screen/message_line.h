@@ -12,8 +12,7 @@
 namespace kavrin::engine {
 
 // One piece of a message: a fixed text, a number in decimal, or a name, shown
-// as the glyph of every byte (a control byte is shown, never acted on) with
-// a-z raised to capitals. A fixed text converts to a part by itself.
+// as writeZTextUpper shows it. A fixed text converts to a part by itself.
 class MessagePart {
  public:
   enum class Kind : uint8_t { kText, kNumber, kName };
@@ -72,8 +71,9 @@ void writeText(Workspace& w, const char* text);
 // the others in statusAttr.
 void writeHighlighted(Workspace& w, const char* text);
 void writeZText(Workspace& w, const char* text);
-// A name: the glyph of every byte (a control byte is shown, never acted on),
-// with a-z raised to capitals.
+// A name: each UTF-8 character that the PC's upper half shows as that glyph,
+// every other byte as its own glyph (a control byte is shown, never acted
+// on), with a-z raised to capitals.
 void writeZTextUpper(Workspace& w, const char* text);
 // Decimal text of v into numberText, right-aligned in a field of width places.
 // numberText holds seven places: wider fields are cut to 7, larger values

@@ -1,10 +1,12 @@
 #include "engine/screen/status_row.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
 #include "engine/screen/window.h"
+#include "platform/cp437.h"
 
 namespace kavrin::engine {
 
@@ -109,13 +111,14 @@ void showFileName(Workspace& w) {
   const char* name = w.params.fileName;
   if (!name || name[0] == '\0') return;
   const char* slash = std::strrchr(name, '/');
-  const char* shown = slash ? slash + 1 : name;
+  const std::string_view shown(slash ? slash + 1 : name);
   // A long name is cut at the window's right edge rather than wrapped onto
   // the first text row.
   int col, row;
   getCursor(w, col, row);
-  for (int room = w.outRight - col + 1; *shown && room > 0; --room)
-    writeGlyph(w, upper(static_cast<uint8_t>(*shown++)));
+  size_t at = 0;
+  for (int room = w.outRight - col + 1; at < shown.size() && room > 0; --room)
+    writeGlyph(w, upper(platform::shownPcByte(shown, at)));
 }
 
 }  // namespace kavrin::engine

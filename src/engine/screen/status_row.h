@@ -15,8 +15,9 @@ void updateStatus(Workspace& w);
 void printNumber(Workspace& w, uint16_t n);
 // printNumber, then blanks up to the field width.
 void printNumberField(Workspace& w, uint16_t n, int width);
-// The edited file's name after its last '/', upper-cased, at the cursor in
-// the current attribute; cut at the output window's right edge.
+// The edited file's name after its last '/' as writeZTextUpper shows a name,
+// at the cursor in the current attribute; cut at the output window's right
+// edge.
 void showFileName(Workspace& w);
 
 }  // namespace kavrin::engine

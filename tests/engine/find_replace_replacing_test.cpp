@@ -122,23 +122,19 @@ TEST(FindReplace, TheQuestionShowsTheOccurrenceAndHighlightsItsLetters) {
   f.load(crlf("one\nab x\n"));
   std::string question;
   int col = -1, row = -1;
-  platform::Cell open{}, yes{};
+  std::string attrs;
   f.console.type("^QAx<Enter>o<Enter><Enter>");
   f.console.then([&] {
     question = f.row(0);
     col = f.cursorCol();
     row = f.cursorRow();
-    open = f.cell(8, 0);
-    yes = f.cell(9, 0);
+    attrs = f.attrs(0, 0, 16);
   });
   f.run("y");
   EXPECT_EQ(question.substr(0, 16), "Replace (Y/N):  ");
   EXPECT_EQ(col, 4) << "the cursor stands behind the occurrence";
   EXPECT_EQ(row, 2);
-  const ColourSet& set = f.ws().colours();
-  EXPECT_EQ(open.attr, set.statusAttr);
-  EXPECT_EQ(yes.ch, 'Y');
-  EXPECT_EQ(yes.attr, set.normalAttr);
+  EXPECT_EQ(attrs, "SSSSSSSSS.S.SSS.") << "the Y and the N of the answers are highlighted";
   EXPECT_EQ(f.text(), crlf("one\nab o\n"));
 }
 

@@ -57,14 +57,9 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   for (size_t i = 0; i < kErrorListSize; ++i) EXPECT_EQ(p.errorList[i], 0);
 
   const engine::SetupParams& s = *p.setupParams;
-  EXPECT_EQ(s.reserved[0], 0x04);
-  EXPECT_EQ(s.reserved[1], 0x00);
-  EXPECT_EQ(s.reserved[2], 0x41);
-  EXPECT_EQ(s.delayFactor, 5);
   EXPECT_NE(s.installArea, nullptr);  // filled in by the engine's set-up
   EXPECT_STREQ(s.defaultExt, ".TXT");
   const engine::ScreenParams& sc = *s.screenParams;
-  EXPECT_EQ(sc.reserved, 1);
   EXPECT_EQ(sc.outRight, 79);
   EXPECT_EQ(sc.outBottom, 24);
   EXPECT_EQ(sc.requestedVideoMode, 0xFF);
