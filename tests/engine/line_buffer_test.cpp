@@ -105,6 +105,33 @@ TEST(LineStore, ALineOf248ColumnsLoadsAndOneOf249IsSplitAfter242) {
   EXPECT_EQ(f.text(), fits + "\r\n" + longer.substr(0, 242) + "\r\n" + longer.substr(242) + "\r\n");
 }
 
+// Loading an over-long line puts a CR LF in front of the byte in column 242.
+// What marked that byte follows it into the remainder: a block that began
+// there still holds the same bytes (deleting it leaves the break), and an
+// error place there brings the cursor to it, not to the first part's end.
+TEST(LineStore, MarksOnTheByteWhereALongLineSplitsFollowIt) {
+  const std::string a(242, 'a'), b(8, 'b'), c(10, 'c');
+  const std::string text = "x\r\n" + a + b + c + "\r\n";
+  const uint16_t split = 3 + 242;
+  {
+    EditorFixture f;
+    f.load(text, mode::kInsert | mode::kBlockShown);
+    f.params().blockBegin = TextPos(split);
+    f.params().blockEnd = TextPos(split + 8);
+    f.run("<Down><Esc>^K^Y");  // Esc: past "Line too long - CR inserted"
+    EXPECT_EQ(f.text(), "x\r\n" + a + "\r\n" + c + "\r\n");
+  }
+  {
+    EditorFixture f;
+    f.load(text);
+    uint8_t list[] = {1, split & 0xFF, split >> 8, 1, 0, 0, 0};
+    f.params().errorList = list;
+    f.run("<Alt-X><Esc>!");
+    EXPECT_EQ(f.text(), "x\r\n" + a + "\r\n!" + b + c + "\r\n");
+    EXPECT_EQ(list[1] | list[2] << 8, split + 2) << "the place moved with its byte";
+  }
+}
+
 TEST(LineStore, ATabBeforeTheSplitColumnStaysWholeInTheFirstPart) {
   EditorFixture f;
   std::string line = std::string(240, 'a') + "\t" + std::string(20, 'b');

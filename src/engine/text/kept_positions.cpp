@@ -42,4 +42,16 @@ void adjustPositions(Workspace& w, TextPos where, int delta) {
   followErrorList(w, where, delta);
 }
 
+void followSplit(Workspace& w, TextPos at) {
+  constexpr int kBreak = 2;
+  if (w.blockEnd() == at && w.blockBegin() == at) w.blockEnd() += kBreak;
+  if (w.blockBegin() == at) w.blockBegin() += kBreak;
+  for (TextPos& m : w.placeMarkers)
+    if (m == at) m += kBreak;
+  if (!w.params.errorList) return;
+  const int offset = at - w.textStart();
+  for (ErrorRecord r(w.params.errorList); r.isEntry(); r = r.next())
+    if (r.textOffset() == offset) r.setTextOffset(static_cast<uint16_t>(offset + kBreak));
+}
+
 }  // namespace kavrin::engine

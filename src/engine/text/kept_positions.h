@@ -38,4 +38,12 @@ inline std::array<KeptPosition, kKeptPositionCount> keptPositions(Workspace& w) 
 // the text; then the caller's ErrorList follows.
 void adjustPositions(Workspace& w, TextPos where, int delta);
 
+// Loading an over-long line put a line break (CR LF) in at `at`, in front of
+// the byte that now begins the line's remainder; adjustPositions left every
+// position at `at` in front of the break. What marks that byte follows it
+// into the remainder: the block's begin (and its end when the block is empty
+// there), the place markers and the caller's error places. An end that lies
+// there stays, so that the block holds the same bytes as before the break.
+void followSplit(Workspace& w, TextPos at);
+
 }  // namespace kavrin::engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/screen/redraw.h"
+#include "engine/text/kept_positions.h"
 #include "engine/text/text_store.h"
 
 namespace kavrin::engine {
@@ -139,6 +140,7 @@ bool loadLine(Workspace& w) {
     resizeText(w, P, +2);
     w.at(P) = kCR;
     w.at(P + 1) = kLF;
+    followSplit(w, P);
     fillFromText(w);
     trackColumn(w, w.cursorPtr);
     markAllRows(w);
