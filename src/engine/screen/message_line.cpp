@@ -163,7 +163,7 @@ void showMessageAndWait(Workspace& w, Message message, bool openFirst) {
 }
 
 void showMessageAndWait(Workspace& w, const char* text, bool openFirst) {
-  showMessageAndWait(w, {text}, openFirst);
+  showMessageAndWait(w, Message{text}, openFirst);  // the parts overload, by name
 }
 
 void failCommand(Workspace& w, const char* text, bool openFirst) {
