@@ -138,6 +138,38 @@ TEST(Find, AnEmptyPatternIsNeverFound) {
   for (const auto& c : cases) runFind(c);
 }
 
+// A cursor in the blanks behind its line's end searches from the line's end:
+// forward from its CR, backwards from its last character, and when nothing
+// is found it comes back to the line's end.
+TEST(Find, FromBeyondTheLineEndStartsAtTheLineEnd) {
+  struct Case {
+    const char* what;
+    std::string pattern, options;
+    int expected;
+    bool message;
+  };
+  const Case cases[] = {
+      {"forward", "d", "", 6, false},
+      {"backwards", "c", "B", 2, false},
+      {"not found", "zz", "", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.load(crlf("abc\ndef d"));
+    std::string shown;
+    f.console.type("<End><Right><Right><Right><Right><Right>");  // column 8 of "abc"
+    f.console.type("^QF" + c.pattern + "<Enter>" + c.options + "<Enter>");
+    if (c.message) {
+      f.console.then([&] { shown = f.row(0); });
+      f.console.type("<Esc>");
+    }
+    f.run("");
+    EXPECT_EQ(f.params().cursorOffset, c.expected);
+    EXPECT_EQ(shown.substr(0, c.message ? 36 : 0), c.message ? kNotFound : "");
+  }
+}
+
 TEST(RepeatFind, GoesOnWithTheSameTextAndOptions) {
   EditorFixture f;
   f.load("x x x");
