@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
              21},
         Edit{"LiteralControlCharacter", "ab", "", {"^P^A"}, "\001ab", 1},
         Edit{"LiteralExtendedKeyEntersItsScanCode", "ab", "", {"^P<Left>"}, "aKb", 2},
+        // A typed LF makes the first line a bare LF; the line below must still reach it.
+        Edit{"UpOntoAFirstLineEndedByABareLf",
+             "ab\ncd",
+             "^P^J<Down>",
+             {"<Up>x", "^Ex"},
+             " x\nab\ncd",
+             2},
         // NewLine in insert mode, with and without auto-indent.
         Edit{"NewLineAtColumn0", "ab", "", {"<Enter>", "^M"}, "\nab", 2},
         Edit{"NewLineSplitsAtTheCursor", "abcd\nef", "^D^D", {"<Enter>", "^M"}, "ab\ncd\nef", 4},
