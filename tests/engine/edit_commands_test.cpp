@@ -72,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
              "Xab\t" + a(240),
              1},
         Edit{"ATabThatWouldWidenAFullLineIsRefused", a(247), "^O^T", {"^I"}, a(247), 0},
+        // The 0 of an extended key takes a column until the line is reflowed;
+        // its scan code (F1's is ';') then comes as a key of its own.
+        Edit{"ALiteralExtendedKeyInAFullLineIsRefused",
+             a(247) + "Z",
+             "",
+             {"^P<F1>"},
+             a(247) + "Z",
+             0},
         Edit{"LiteralControlCharacter", "ab", "", {"^P^A"}, "\001ab", 1},
         Edit{"LiteralExtendedKeyEntersItsScanCode", "ab", "", {"^P<Left>"}, "aKb", 2},
         // A typed LF makes the first line a bare LF; the line below must still reach it.

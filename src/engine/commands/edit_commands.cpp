@@ -84,7 +84,7 @@ void spaceFillingTab(Workspace& w) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
   if (w.insertMode() && target > w.tabOrigin) {
-    if (widthWithEntered(w, w.tabOrigin, ' ', target - w.tabOrigin, false) > kLineUsable) {
+    if (!entryFits(w, w.tabOrigin, ' ', target - w.tabOrigin, false)) {
       // The blanks would push the end of the line off its last column: the
       // line keeps all it holds and the cursor stays.
       beep(w);
@@ -124,8 +124,7 @@ void enterCharacter(Workspace& w, uint8_t c) {
   // Refused, like a character at the last column, when the line's end would
   // be pushed off its last column (a full line, or a TAB widening before a
   // long rest): the line loses nothing.
-  if (w.cursorPtr >= kLineUsable ||
-      widthWithEntered(w, w.cursorPtr, c, 1, !w.insertMode()) > kLineUsable) {
+  if (w.cursorPtr >= kLineUsable || !entryFits(w, w.cursorPtr, c, 1, !w.insertMode())) {
     beep(w);
     return;
   }

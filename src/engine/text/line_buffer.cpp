@@ -260,10 +260,11 @@ int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
   return n;
 }
 
-LineCol widthWithEntered(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace) {
+bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace) {
+  // The line as reflowLine lays it out: filler recomputed, NULs dropped.
   LineCol col = 0, end = 0;
   auto place = [&](uint8_t b) {
-    if (b == kFiller) return;  // filler is recomputed; a NUL from the text is dropped
+    if (b == kFiller) return;
     col = (b == kTAB) ? tabSpanEnd(col) + 1 : col + 1;
     if (b != ' ') end = col;
   };
@@ -274,7 +275,15 @@ LineCol widthWithEntered(const Workspace& w, LineCol at, uint8_t byte, int count
     }
     place(w.lineBuffer[q]);
   }
-  return end;
+  if (end > kLineUsable) return false;
+  if (replace) return true;
+  // Before that, the opened columns: the columns before `at` as they stand
+  // (a NUL entered, or one from the text, still takes its column), then the
+  // entered bytes, then the rest of the content without its NULs.
+  int rest = 0;
+  for (LineCol q = at; q <= lastNonBlank(w); ++q)
+    if (w.lineBuffer[q] != kFiller) ++rest;
+  return at + count + rest <= kLineUsable;
 }
 
 void removeNulsAfter(Workspace& w, LineCol q) {
