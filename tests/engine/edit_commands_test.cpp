@@ -44,6 +44,10 @@ TEST_P(EditCase, GivesTheExpectedTextAndCursor) {
   }
 }
 
+std::string a(int n) {
+  return std::string(static_cast<size_t>(n), 'a');
+}
+
 const std::string k20Rights = "^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"Z"},
              "abcde               Z\n" + std::string(25, 'x'),
              21},
+        // A character that would push the end of a full line off its last
+        // column is refused; one that a TAB after it absorbs goes in.
+        Edit{"TypingIntoAFullLineIsRefused", a(247) + "Z", "", {"X"}, a(247) + "Z", 0},
+        Edit{"ATabAfterTheCursorAbsorbsItInAFullLine",
+             "ab\t" + a(240),
+             "",
+             {"X"},
+             "Xab\t" + a(240),
+             1},
+        Edit{"ATabThatWouldWidenAFullLineIsRefused", a(247), "^O^T", {"^I"}, a(247), 0},
         Edit{"LiteralControlCharacter", "ab", "", {"^P^A"}, "\001ab", 1},
         Edit{"LiteralExtendedKeyEntersItsScanCode", "ab", "", {"^P<Left>"}, "aKb", 2},
         // A typed LF makes the first line a bare LF; the line below must still reach it.
@@ -147,6 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
              "ab\n   xxxxxxx",
              7},
         Edit{"TabOnTheFirstLine", "ab", "", {"^I"}, "ab", 0},
+        Edit{"TabWhoseBlanksWouldPushTheLineTooFarIsRefused",
+             "        x\n" + a(245),
+             "<Down>",
+             {"^I"},
+             "        x\n" + a(245),
+             11},
         Edit{"OverwriteTabOnlyMoves",
              "abc   defg\nxy",
              "<Down>^V",

@@ -260,6 +260,28 @@ int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
   return n;
 }
 
+LineCol widthWithEntered(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace) {
+  LineCol col = 0, end = 0;
+  auto place = [&](uint8_t b) {
+    if (b == kFiller) return;  // filler is recomputed; a NUL from the text is dropped
+    col = (b == kTAB) ? tabSpanEnd(col) + 1 : col + 1;
+    if (b != ' ') end = col;
+  };
+  for (LineCol q = 0; q < kLineBufferSize; ++q) {
+    if (q == at) {
+      for (int i = 0; i < count; ++i) place(byte);
+      if (replace) continue;
+    }
+    place(w.lineBuffer[q]);
+  }
+  return end;
+}
+
+void removeNulsAfter(Workspace& w, LineCol q) {
+  for (LineCol p = kLastCol; p > q; --p)
+    if (w.lineBuffer[p] == kFiller) removeLinePos(w, p);
+}
+
 void reflowLine(Workspace& w) {
   // NULs from the text before the cursor are dropped too: the cursor then
   // follows its byte and the whole row is drawn again.

@@ -51,6 +51,17 @@ int bytesBefore(const Workspace& w, LineCol end);
 // length, at most kLineBufferSize + 1.
 int storedForm(const Workspace& w, LineCol end, uint8_t* out);
 
+// The columns the line's content, up to its last non-blank, would take once
+// reflowed with `count` copies of `byte` entered at column `at`: in front of
+// the byte there, or in its place when `replace`. More than kLineUsable means
+// the entry would push content off the end of the line.
+LineCol widthWithEntered(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace);
+
+// Removes the NULs after column q: a TAB's filler, which reflowLine puts
+// back, and NULs from the text, which it drops. Opening columns at q then
+// loses no content at the last column while a TAB after q could absorb it.
+void removeNulsAfter(Workspace& w, LineCol q);
+
 // Fills the LineBuffer from the text at lineStart (splitting an over-long
 // line); true when the cursor row must be drawn now.
 bool loadLine(Workspace& w);
