@@ -90,7 +90,7 @@ void spaceFillingTab(Workspace& w) {
       beep(w);
       w.cursorPtr = w.tabOrigin;
     } else {
-      removeNulsAfter(w, w.tabOrigin);
+      freeColumnsAfter(w, w.tabOrigin, target - w.tabOrigin);
       for (LineCol q = w.tabOrigin; q < target; ++q) {
         openLinePos(w, w.tabOrigin);
         w.lineBuffer[w.tabOrigin] = ' ';
@@ -129,7 +129,7 @@ void enterCharacter(Workspace& w, uint8_t c) {
     return;
   }
   if (w.insertMode()) {
-    removeNulsAfter(w, w.cursorPtr);
+    freeColumnsAfter(w, w.cursorPtr, 1);
     openLinePos(w, w.cursorPtr);
   }
   w.lineBuffer[w.cursorPtr] = c;

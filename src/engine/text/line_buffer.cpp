@@ -286,7 +286,8 @@ bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool rep
   return at + count + rest <= kLineUsable;
 }
 
-void removeNulsAfter(Workspace& w, LineCol q) {
+void freeColumnsAfter(Workspace& w, LineCol q, int count) {
+  if (lastNonBlank(w) + count < kLineUsable) return;
   for (LineCol p = kLastCol; p > q; --p)
     if (w.lineBuffer[p] == kFiller) removeLinePos(w, p);
 }

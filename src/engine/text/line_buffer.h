@@ -58,10 +58,11 @@ int storedForm(const Workspace& w, LineCol end, uint8_t* out);
 // last usable column.
 bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace);
 
-// Removes the NULs after column q: a TAB's filler, which reflowLine puts
-// back, and NULs from the text, which it drops. Opening columns at q then
-// loses no content at the last column while a TAB after q could absorb it.
-void removeNulsAfter(Workspace& w, LineCol q);
+// Makes room for opening `count` columns at q in a line whose content would
+// otherwise be pushed past the last usable column: the NULs after q go
+// first (a TAB's filler, which reflowLine puts back, and NULs from the text,
+// which it drops). A line with room to spare is left as it is.
+void freeColumnsAfter(Workspace& w, LineCol q, int count);
 
 // Fills the LineBuffer from the text at lineStart (splitting an over-long
 // line); true when the cursor row must be drawn now.
