@@ -379,17 +379,35 @@ TEST(BlockFiles, APathTooLongToHoldIsRefusedAndTheNameAskedAgain) {
   EditorFixture f;
   f.load(kText);
   mark(f, 0, 2, 0);
-  // The directory, "/" and the name: 64 characters do not fit with the NUL,
-  // 63 do.
-  size_t dir = f.dir().string().size();
-  std::string tooLong(64 - dir - 1, 'n');
-  std::string fits(63 - dir - 1, 'f');
+  // The path holds 63 bytes and the NUL: a name that does not fit even
+  // without the directory is refused (40 PC characters "é", 80 bytes in the
+  // UTF-8 of a Linux name).
+  const std::string tooLong(40, '\x82');
+  const std::string fits(40, 'f');
   f.console.type("^KW" + tooLong + "<Enter>");
   expectMessage(f, "File name too long. Press <ESC>");
   f.console.type("<Esc>");
   expectMessage(f, "Write block to file: " + tooLong);
   f.run(fits + "<Enter>");
   EXPECT_EQ(strayFiles(f), std::vector<std::string>{fits});
+}
+
+// Under a current directory too deep for the whole path, a name is kept as
+// typed: it names the same file there, and messages show it so.
+TEST(BlockFiles, UnderADeepDirectoryTheNameIsKeptAsTyped) {
+  EditorFixture f;
+  f.load(kText);
+  mark(f, 0, 2, 0);
+  const fs::path deep = f.dir() / std::string(70, 'd');
+  fs::create_directory(deep);
+  const fs::path before = fs::current_path();
+  fs::current_path(deep);
+  f.console.type("^KWblock<Enter>");
+  f.console.type("^KWblock<Enter>");
+  expectMessage(f, "Overwrite old BLOCK (Y/N)?");
+  f.run("Y");
+  fs::current_path(before);
+  EXPECT_EQ(EditorFixture::readFile(deep / "block"), "ab\x1A");
 }
 
 TEST(BlockFiles, AnEmptyNameEndsTheCommand) {

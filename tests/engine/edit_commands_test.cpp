@@ -44,6 +44,10 @@ TEST_P(EditCase, GivesTheExpectedTextAndCursor) {
   }
 }
 
+std::string a(int n) {
+  return std::string(static_cast<size_t>(n), 'a');
+}
+
 const std::string k20Rights = "^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D^D";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,8 +62,33 @@ INSTANTIATE_TEST_SUITE_P(
              {"Z"},
              "abcde               Z\n" + std::string(25, 'x'),
              21},
+        // A character that would push the end of a full line off its last
+        // column is refused; one that a TAB after it absorbs goes in.
+        Edit{"TypingIntoAFullLineIsRefused", a(247) + "Z", "", {"X"}, a(247) + "Z", 0},
+        Edit{"ATabAfterTheCursorAbsorbsItInAFullLine",
+             "ab\t" + a(240),
+             "",
+             {"X"},
+             "Xab\t" + a(240),
+             1},
+        Edit{"ATabThatWouldWidenAFullLineIsRefused", a(247), "^O^T", {"^I"}, a(247), 0},
+        // The 0 of an extended key takes a column until the line is reflowed;
+        // its scan code (F1's is ';') then comes as a key of its own.
+        Edit{"ALiteralExtendedKeyInAFullLineIsRefused",
+             a(247) + "Z",
+             "",
+             {"^P<F1>"},
+             a(247) + "Z",
+             0},
         Edit{"LiteralControlCharacter", "ab", "", {"^P^A"}, "\001ab", 1},
         Edit{"LiteralExtendedKeyEntersItsScanCode", "ab", "", {"^P<Left>"}, "aKb", 2},
+        // A typed LF makes the first line a bare LF; the line below must still reach it.
+        Edit{"UpOntoAFirstLineEndedByABareLf",
+             "ab\ncd",
+             "^P^J<Down>",
+             {"<Up>x", "^Ex"},
+             " x\nab\ncd",
+             2},
         // NewLine in insert mode, with and without auto-indent.
         Edit{"NewLineAtColumn0", "ab", "", {"<Enter>", "^M"}, "\nab", 2},
         Edit{"NewLineSplitsAtTheCursor", "abcd\nef", "^D^D", {"<Enter>", "^M"}, "ab\ncd\nef", 4},
@@ -140,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
              "ab\n   xxxxxxx",
              7},
         Edit{"TabOnTheFirstLine", "ab", "", {"^I"}, "ab", 0},
+        Edit{"TabWhoseBlanksWouldPushTheLineTooFarIsRefused",
+             "        x\n" + a(245),
+             "<Down>",
+             {"^I"},
+             "        x\n" + a(245),
+             11},
         Edit{"OverwriteTabOnlyMoves",
              "abc   defg\nxy",
              "<Down>^V",

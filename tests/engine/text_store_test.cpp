@@ -189,5 +189,28 @@ TEST_F(Full, TabWithAGrownLineLeavesTheScreenOn) {
   EXPECT_EQ(f.text(), text);
 }
 
+// A line too long to split for lack of room is shown as its first columns,
+// and a NUL from the text may stand in the last cursor column. The command
+// loop steps the cursor off a NUL to the right, which there is impossible:
+// it spun for ever once the cursor reached that column.
+TEST(UnsplitLine, TheCursorRestsOnANulInTheLastColumn) {
+  EditorFixture f;
+  const std::string text = a(248) + "\0"s + "bcdefghijk";
+  f.workspaceSize = static_cast<uint16_t>(kTextAreaStart + text.size() + 2);
+  f.load(text);
+  Where atEnd, back, again;
+  f.console.type("<Esc><End>");  // past the "Line too long" message
+  probe::record(f, atEnd);
+  f.console.type("<Left>");
+  probe::record(f, back);
+  f.console.type("<Right>");
+  probe::record(f, again);
+  f.run("");
+  EXPECT_EQ(atEnd.col, 248);
+  EXPECT_EQ(back.col, 247);
+  EXPECT_EQ(again.col, 248);
+  EXPECT_EQ(f.text(), text);
+}
+
 }  // namespace
 }  // namespace kavrin::engine

@@ -52,8 +52,10 @@ std::string nameFromTyped(std::string_view typed) {
 // Composes pathBuffer from blockFileName: the current directory, "/" and the
 // name as typed (a name starting with "/" as it is), the default extension
 // added to a base name without a dot. Blanks, punctuation and control
-// characters are ordinary in Linux names. A path that pathBuffer cannot hold
-// is refused, never cut.
+// characters are ordinary in Linux names. Where a deep current directory
+// leaves pathBuffer no room for the whole path, the name is kept as typed,
+// which the system resolves against the same directory. A name that
+// pathBuffer cannot hold even so is refused, never cut.
 PathResult composePath(Workspace& w) {
   std::string_view answer(reinterpret_cast<const char*>(w.blockFileName.chars),
                           w.blockFileName.length);
@@ -62,7 +64,12 @@ PathResult composePath(Workspace& w) {
   answer = answer.substr(0, answer.find('\0'));
   if (answer.empty()) return PathResult::kEmpty;
   const std::string typed = nameFromTyped(answer);
-  std::string path = platform::composeFullName(typed, w.setup.defaultExt ? w.setup.defaultExt : "");
+  const std::string_view ext = w.setup.defaultExt ? w.setup.defaultExt : "";
+  std::string path = platform::composeFullName(typed, ext);
+  if (path.size() + 1 > sizeof w.pathBuffer && typed.front() != '/') {
+    path = typed;
+    if (platform::baseNameOf(path).find('.') == std::string_view::npos) path += ext;
+  }
   if (path.size() + 1 > sizeof w.pathBuffer) return PathResult::kTooLong;
   std::memcpy(w.pathBuffer, path.c_str(), path.size() + 1);
   return PathResult::kComposed;

@@ -84,12 +84,20 @@ void spaceFillingTab(Workspace& w) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
   if (w.insertMode() && target > w.tabOrigin) {
-    for (LineCol q = w.tabOrigin; q < target; ++q) {
-      openLinePos(w, w.tabOrigin);
-      w.lineBuffer[w.tabOrigin] = ' ';
+    if (!entryFits(w, w.tabOrigin, ' ', target - w.tabOrigin, false)) {
+      // The blanks would push the end of the line off its last column: the
+      // line keeps all it holds and the cursor stays.
+      beep(w);
+      w.cursorPtr = w.tabOrigin;
+    } else {
+      freeColumnsAfter(w, w.tabOrigin, target - w.tabOrigin);
+      for (LineCol q = w.tabOrigin; q < target; ++q) {
+        openLinePos(w, w.tabOrigin);
+        w.lineBuffer[w.tabOrigin] = ' ';
+      }
+      // A TAB further on now starts in another column: its filler changes.
+      reflowLine(w);
     }
-    // A TAB further on now starts in another column: its filler changes.
-    reflowLine(w);
   }
   trackColumn(w, w.cursorPtr);
   drawCursorRow(w);
@@ -113,11 +121,17 @@ void enterCharacter(Workspace& w, uint8_t c) {
     return;
   }
   setModified(w);
-  if (w.cursorPtr >= kLineUsable) {
+  // Refused, like a character at the last column, when the line's end would
+  // be pushed off its last column (a full line, or a TAB widening before a
+  // long rest): the line loses nothing.
+  if (w.cursorPtr >= kLineUsable || !entryFits(w, w.cursorPtr, c, 1, !w.insertMode())) {
     beep(w);
     return;
   }
-  if (w.insertMode()) openLinePos(w, w.cursorPtr);
+  if (w.insertMode()) {
+    freeColumnsAfter(w, w.cursorPtr, 1);
+    openLinePos(w, w.cursorPtr);
+  }
   w.lineBuffer[w.cursorPtr] = c;
   reflowLine(w);
   ++w.cursorPtr;

@@ -27,7 +27,10 @@ void commandLoop(Workspace& w) {
       // The line is loaded first: a command may have left a new line
       // unloaded, and the filler test must see that line.
       ensureLineLoaded(w);
-      if (w.lineBuffer[w.cursorPtr] == 0) {
+      // A NUL in the last cursor column has no column after it to step to
+      // (only a line too long to split for lack of room, shown as it stands,
+      // holds one there): the cursor rests on it.
+      if (w.lineBuffer[w.cursorPtr] == 0 && w.cursorPtr < kLineUsable) {
         CharRight(w);
         continue;
       }

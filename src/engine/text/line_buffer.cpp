@@ -260,6 +260,38 @@ int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
   return n;
 }
 
+bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace) {
+  // The line as reflowLine lays it out: filler recomputed, NULs dropped.
+  LineCol col = 0, end = 0;
+  auto place = [&](uint8_t b) {
+    if (b == kFiller) return;
+    col = (b == kTAB) ? tabSpanEnd(col) + 1 : col + 1;
+    if (b != ' ') end = col;
+  };
+  for (LineCol q = 0; q < kLineBufferSize; ++q) {
+    if (q == at) {
+      for (int i = 0; i < count; ++i) place(byte);
+      if (replace) continue;
+    }
+    place(w.lineBuffer[q]);
+  }
+  if (end > kLineUsable) return false;
+  if (replace) return true;
+  // Before that, the opened columns: the columns before `at` as they stand
+  // (a NUL entered, or one from the text, still takes its column), then the
+  // entered bytes, then the rest of the content without its NULs.
+  int rest = 0;
+  for (LineCol q = at; q <= lastNonBlank(w); ++q)
+    if (w.lineBuffer[q] != kFiller) ++rest;
+  return at + count + rest <= kLineUsable;
+}
+
+void freeColumnsAfter(Workspace& w, LineCol q, int count) {
+  if (lastNonBlank(w) + count < kLineUsable) return;
+  for (LineCol p = kLastCol; p > q; --p)
+    if (w.lineBuffer[p] == kFiller) removeLinePos(w, p);
+}
+
 void reflowLine(Workspace& w) {
   // NULs from the text before the cursor are dropped too: the cursor then
   // follows its byte and the whole row is drawn again.

@@ -51,6 +51,19 @@ int bytesBefore(const Workspace& w, LineCol end);
 // length, at most kLineBufferSize + 1.
 int storedForm(const Workspace& w, LineCol end, uint8_t* out);
 
+// True when `count` copies of `byte` entered at column `at` (in front of the
+// byte there, or in its place when `replace`) push no content off the end of
+// the line: neither the columns opened for them (with the NULs after `at`
+// removed first) nor the line as reflowLine then lays it out reach past the
+// last usable column.
+bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace);
+
+// Makes room for opening `count` columns at q in a line whose content would
+// otherwise be pushed past the last usable column: the NULs after q go
+// first (a TAB's filler, which reflowLine puts back, and NULs from the text,
+// which it drops). A line with room to spare is left as it is.
+void freeColumnsAfter(Workspace& w, LineCol q, int count);
+
 // Fills the LineBuffer from the text at lineStart (splitting an over-long
 // line); true when the cursor row must be drawn now.
 bool loadLine(Workspace& w);

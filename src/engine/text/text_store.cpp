@@ -45,8 +45,10 @@ std::optional<TextPos> nextLineStart(Workspace& w, TextPos s) {
 }
 
 std::optional<TextPos> prevLineStart(Workspace& w, TextPos s) {
-  TextPos start = w.textStart();
-  if (s - start < 2) return std::nullopt;
+  // Only the first line has none. A line start just after the text's first
+  // byte follows a first line that is a bare LF (typed with ^P^J, or from the
+  // file), and that line can be reached.
+  if (s <= w.textStart()) return std::nullopt;
   return lineStartOf(w, s - 1);
 }
 
