@@ -1,5 +1,8 @@
 #include "make/error_places.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <map>
 
@@ -20,17 +23,37 @@ std::vector<FileDiagnostics> filesInOrder(const std::vector<Diagnostic>& diagnos
   return files;
 }
 
+namespace {
+
+// The columns a character takes on a terminal, by the C library's UTF-8
+// tables whatever the user's locale: 2 for the wide East Asian characters
+// and most emoji, 0 for combining marks, 1 for the rest.
+uint32_t displayWidth(int32_t character) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (!utf8) return 1;
+  const locale_t before = uselocale(utf8);
+  const int width = wcwidth(static_cast<wchar_t>(character));
+  uselocale(before);
+  return width < 0 ? 1 : static_cast<uint32_t>(width);
+}
+
+}  // namespace
+
 uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column) {
   uint32_t shown = 1;  // the column the byte at `i` starts in
   size_t i = 0;
   while (i < lineBytes.size()) {
     const auto lead = static_cast<uint8_t>(lineBytes[i]);
-    const uint32_t next = lead == '\t' ? (shown + 7) / 8 * 8 + 1 : shown + 1;
-    if (column < next) break;
     int len = platform::utf8SequenceLength(lead);
-    if (len < 1 || i + static_cast<size_t>(len) > lineBytes.size() ||
-        platform::decodeUtf8(lineBytes.substr(i, static_cast<size_t>(len))) < 0)
-      len = 1;  // not UTF-8: one byte, one column
+    int32_t character = -1;
+    if (len >= 1 && i + static_cast<size_t>(len) <= lineBytes.size())
+      character = platform::decodeUtf8(lineBytes.substr(i, static_cast<size_t>(len)));
+    if (character < 0) len = 1;  // not UTF-8: one byte, one column
+    const uint32_t width = lead == '\t'      ? (shown + 7) / 8 * 8 + 1 - shown
+                           : character < 0x80 ? 1
+                                              : displayWidth(character);
+    const uint32_t next = shown + width;
+    if (column < next) break;
     i += static_cast<size_t>(len);
     shown = next;
   }

@@ -26,8 +26,9 @@ std::vector<FileDiagnostics> filesInOrder(const std::vector<Diagnostic>& diagnos
 
 // The byte column (1-based) of a tool's column in a line of the file as on
 // disk. Tools count columns the way the editor shows them: a TAB runs to the
-// next multiple of 8 and a UTF-8 character is one column. A column past the
-// end of the line gives the column just after its last byte.
+// next multiple of 8 and a UTF-8 character takes its width on a terminal (a
+// wide East Asian character two columns, a combining mark none). A column
+// past the end of the line gives the column just after its last byte.
 uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column);
 
 // The error list for one loaded file: a record (flag 1, offset, number,

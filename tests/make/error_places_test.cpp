@@ -26,6 +26,10 @@ TEST(ErrorPlaces, ToolColumnsToByteColumns) {
       {"\tx", 5, 1},         // inside the TAB: the TAB itself
       {"a\tx", 9, 3},        //
       {"\xc3\xa9=1", 2, 3},  // a two-byte character is one column
+      // GCC counts a wide character as two columns: "é漢=w", w in column 5.
+      {"\xc3\xa9\xe6\xbc\xa2=w", 5, 7},
+      {"\xc3\xa9\xe6\xbc\xa2=w", 3, 3},  // inside the wide character: its first byte
+      {"e\xcc\x81=1", 2, 4},              // a combining accent takes no column
       {"abc", 10, 4},        // past the end: just after the last byte
       {"\xff"
        "b",
