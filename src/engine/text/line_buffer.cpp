@@ -261,6 +261,9 @@ int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
 }
 
 bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace) {
+  // The blanks after the last non-blank move no content: both walks stop
+  // there (or at `at`, where the entry goes).
+  const LineCol last = lastNonBlank(w);
   // The line as reflowLine lays it out: filler recomputed, NULs dropped.
   LineCol col = 0, end = 0;
   auto place = [&](uint8_t b) {
@@ -268,7 +271,7 @@ bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool rep
     col = (b == kTAB) ? tabSpanEnd(col) + 1 : col + 1;
     if (b != ' ') end = col;
   };
-  for (LineCol q = 0; q < kLineBufferSize; ++q) {
+  for (LineCol q = 0; q <= std::max(last, at); ++q) {
     if (q == at) {
       for (int i = 0; i < count; ++i) place(byte);
       if (replace) continue;
@@ -281,7 +284,7 @@ bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool rep
   // (a NUL entered, or one from the text, still takes its column), then the
   // entered bytes, then the rest of the content without its NULs.
   int rest = 0;
-  for (LineCol q = at; q <= lastNonBlank(w); ++q)
+  for (LineCol q = at; q <= last; ++q)
     if (w.lineBuffer[q] != kFiller) ++rest;
   return at + count + rest <= kLineUsable;
 }
