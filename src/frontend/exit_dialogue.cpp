@@ -24,16 +24,11 @@ void closingLines(platform::TextConsole& con, std::string_view fileName, std::st
   if (!signOff.empty()) con.writeLine(signOff);
 }
 
-namespace {
-
-// The second line of a failed save: where the previous file's bytes are.
 std::string previousFileNote(const instance::SaveReport& report) {
   if (!report.hadPrevious) return {};
   if (report.previousAt.empty()) return "The previous version of the file is unchanged.";
   return "The previous version of the file is in " + report.previousAt;
 }
-
-}  // namespace
 
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file) {
   con.selectNormal();

@@ -39,6 +39,10 @@ inline constexpr std::string_view kBackupMadeNote =
     "Note: .BAK file created.  You may want to delete the .BAK file";
 inline constexpr std::string_view kNoBackupNote = "Note: no .BAK file was made: ";
 
+// The second line after "Error saving file.": where the previous file's
+// bytes are; empty when there was no previous file.
+std::string previousFileNote(const instance::SaveReport& report);
+
 // The edited file as the dialogue sees it.
 struct DialogueFile {
   bool modified = false;

@@ -99,10 +99,11 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   // dialogue asks.
   if (editor.Run("") == 0 && !(editor.IsModified() && editor.ChangedOnDisk())) {
     if (editor.IsModified()) {
-      if (editor.Save(false) != instance::kSaved) {
+      instance::SaveReport report;
+      if (editor.Save(false, &report) != instance::kSaved) {
         con.placeCursor(1, 25);
         con.clearToEndOfLine();
-        throw frontend::FatalError("Error saving file.");
+        throw frontend::FatalError("Error saving file.", frontend::previousFileNote(report));
       }
       notes.add("Edited file saved to \"" + name + "\"");
     } else {

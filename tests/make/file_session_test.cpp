@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "frontend/exit_dialogue.h"
+#include "instance/faulty_files.h"
 #include "make/error_texts.h"
+#include "platform/file_service.h"
 #include "platform/text_console.h"
 #include "support/memory_console.h"
 #include "support/temp_dir.h"
@@ -104,6 +106,25 @@ TEST_F(FileSessionTest, F10SavesAChangedFileWithoutAskingAndSaysSo) {
   EXPECT_FALSE(dir.exists("a.c.BAK"));
   EXPECT_FALSE(dir.exists("a.BAK"));
   EXPECT_EQ(notes.line, "Edited file saved to \"" + dir / "a.c" + "\"");
+}
+
+// A save that fails ends the program as kavrin's does: the text is rescued
+// by the caller, and the second line says the file on disk is untouched.
+TEST_F(FileSessionTest, F10ThatCannotSaveSaysThePreviousFileIsUnchanged) {
+  dir.write("a.c", "int x = 1\n");
+  diagnostics = {at("a.c", 1, 10, "error: expected ';'")};
+  mem.type(";<F10>");
+  kavrin::testing::FaultyFiles full;
+  full.writeBudget = 0;
+  platform::ScopedFileService use(full);
+  try {
+    turn(0);
+    ADD_FAILURE() << "no FatalError";
+  } catch (const frontend::FatalError& e) {
+    EXPECT_STREQ(e.what(), "Error saving file.");
+    EXPECT_EQ(e.note, "The previous version of the file is unchanged.");
+  }
+  EXPECT_EQ(dir.read("a.c"), "int x = 1\n");
 }
 
 TEST_F(FileSessionTest, QuitRunsTheExitDialogueWithoutTheSignOff) {
