@@ -49,7 +49,7 @@ uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column) {
     if (len >= 1 && i + static_cast<size_t>(len) <= lineBytes.size())
       character = platform::decodeUtf8(lineBytes.substr(i, static_cast<size_t>(len)));
     if (character < 0) len = 1;  // not UTF-8: one byte, one column
-    const uint32_t width = lead == '\t'      ? (shown + 7) / 8 * 8 + 1 - shown
+    const uint32_t width = lead == '\t'       ? (shown + 7) / 8 * 8 + 1 - shown
                            : character < 0x80 ? 1
                                               : displayWidth(character);
     const uint32_t next = shown + width;

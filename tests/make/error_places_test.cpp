@@ -29,8 +29,8 @@ TEST(ErrorPlaces, ToolColumnsToByteColumns) {
       // GCC counts a wide character as two columns: "é漢=w", w in column 5.
       {"\xc3\xa9\xe6\xbc\xa2=w", 5, 7},
       {"\xc3\xa9\xe6\xbc\xa2=w", 3, 3},  // inside the wide character: its first byte
-      {"e\xcc\x81=1", 2, 4},              // a combining accent takes no column
-      {"abc", 10, 4},        // past the end: just after the last byte
+      {"e\xcc\x81=1", 2, 4},             // a combining accent takes no column
+      {"abc", 10, 4},                    // past the end: just after the last byte
       {"\xff"
        "b",
        2, 2},              // a byte that is no UTF-8 is one column
