@@ -63,8 +63,14 @@ uint32_t byteColumnOf(std::string_view lineBytes, uint32_t column) {
 std::vector<uint8_t> errorRecords(const instance::EditorInstance& editor, std::string_view diskText,
                                   const std::vector<Diagnostic>& diagnostics,
                                   const FileDiagnostics& file) {
+  // Compilers count no column for a UTF-8 byte-order mark, and the held text
+  // holds it only when the file is kept as bytes: there it is three bytes
+  // of line 1 in front of the tool's columns.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool markOnDisk = diskText.starts_with(kByteOrderMark);
+  const uint32_t markHeld = markOnDisk && !editor.form.byteOrderMark ? 3 : 0;
   // The start of every line of the file on disk, for the byte columns.
-  std::vector<size_t> lineStarts{0};
+  std::vector<size_t> lineStarts{markOnDisk ? kByteOrderMark.size() : 0};
   for (size_t i = 0; i < diskText.size(); ++i)
     if (diskText[i] == '\n') lineStarts.push_back(i + 1);
 
@@ -82,6 +88,7 @@ std::vector<uint8_t> errorRecords(const instance::EditorInstance& editor, std::s
       if (to > from && diskText[to - 1] == '\r') --to;
       byteColumn = byteColumnOf(diskText.substr(from, to - from), d.column);
     }
+    if (d.line == 1) byteColumn += markHeld;
     places.push_back({editor.OffsetOfFilePlace(d.line, byteColumn), number});
   }
   // The engine walks the list in order of offset; places at one offset keep

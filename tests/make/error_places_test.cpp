@@ -76,6 +76,37 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
   EXPECT_EQ(records.back(), 0);
 }
 
+// GCC counts no column for a byte-order mark: "\xEF\xBB\xBFint x = y;" has
+// y in column 9, in a file translated (the mark not held) or kept as bytes
+// (the mark held as three bytes of the text).
+TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
+  const struct {
+    const char* what;
+    std::string text;
+    uint16_t offset;  // of y in the held text
+  } cases[] = {
+      {"LF, UTF-8", "\xEF\xBB\xBFint x = y;\nint\n", 8},
+      {"CR LF, kept as bytes", "\xEF\xBB\xBFint x = y;\r\nint\r\n", 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryConsole console;
+    testing::TempDir dir;
+    dir.write("b.c", c.text);
+    instance::EditorInstance editor;
+    const uint8_t noExitKeys[] = {0};
+    ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr), 0);
+    ASSERT_EQ(editor.Load(dir / "b.c"), 0);
+    editor.Reset();
+    const std::vector<Diagnostic> diagnostics = {{dir / "b.c", 1, 9, "e", {}}};
+    const std::vector<uint8_t> records =
+        errorRecords(editor, c.text, diagnostics, filesInOrder(diagnostics)[0]);
+    ASSERT_GE(records.size(), 6u);
+    EXPECT_EQ(records[1] | records[2] << 8, c.offset);
+    EXPECT_EQ(editor.text()[c.offset], 'y');
+  }
+}
+
 TEST(ErrorTexts, ScreenCharactersAndTheRowsWidth) {
   struct Case {
     const char* utf8;
