@@ -80,10 +80,14 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;
   }
+  const std::string diskText = fileBytes(file.file);
+  // A source file gets no end-of-file byte it did not have: compilers take
+  // a 1A for a stray character, and the build would fail on it.
+  if (diskText.find('\x1A') == std::string::npos) editor.form.endMark = false;
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
-  records = errorRecords(editor, fileBytes(file.file), diagnostics, file);
+  records = errorRecords(editor, diskText, diagnostics, file);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;
 

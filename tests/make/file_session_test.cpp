@@ -108,6 +108,27 @@ TEST_F(FileSessionTest, F10SavesAChangedFileWithoutAskingAndSaysSo) {
   EXPECT_EQ(notes.line, "Edited file saved to \"" + dir / "a.c" + "\"");
 }
 
+// A CR LF source file is saved without an end-of-file byte it did not have
+// (GCC would stop on it as a stray '\32'); one it had is kept.
+TEST_F(FileSessionTest, ACrLfFileGetsNoEndOfFileByteItDidNotHave) {
+  const struct {
+    const char* keys;
+    std::string before, after;
+  } cases[] = {
+      {";<F10>", "int x = 1\r\n", "int x = 1;\r\n"},
+      {";^K^Dyn", "int x = 1\r\n", "int x = 1;\r\n"},
+      {";<F10>", "int x = 1\r\n\x1A", "int x = 1;\r\n\x1A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir.write("a.c", c.before);
+    diagnostics = {at("a.c", 1, 10, "error: expected ';'")};
+    mem.type(c.keys);
+    EXPECT_EQ(turn(0), TurnEnd::kEdited);
+    EXPECT_EQ(dir.read("a.c"), c.after);
+  }
+}
+
 // A save that fails ends the program as kavrin's does: the text is rescued
 // by the caller, and the second line says the file on disk is untouched.
 TEST_F(FileSessionTest, F10ThatCannotSaveSaysThePreviousFileIsUnchanged) {
