@@ -15,7 +15,11 @@ namespace kavrin::platform {
 // PC keyboard scan codes of the keys that the default key tables bind.
 namespace scan {
 inline constexpr uint8_t kAltE = 0x12;
+inline constexpr uint8_t kAltR = 0x13;
+inline constexpr uint8_t kAltU = 0x16;
+inline constexpr uint8_t kAltH = 0x23;
 inline constexpr uint8_t kAltX = 0x2D;
+inline constexpr uint8_t kF1 = 0x3B;
 inline constexpr uint8_t kF7 = 0x41;
 inline constexpr uint8_t kF8 = 0x42;
 inline constexpr uint8_t kHome = 0x47;

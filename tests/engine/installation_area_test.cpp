@@ -15,21 +15,24 @@
 namespace kavrin::engine {
 namespace {
 
-// The area as the program carried it before its tables were built from the
-// command table, 16 bytes a row: the build must reproduce it byte for byte.
+// The area as the program ships it, 16 bytes a row: the build must reproduce
+// it byte for byte. Its first form came before the tables were built from the
+// command table; since then only Undo, Redo, Help and GotoLine have taken
+// keys in slots that were unassigned, and the handler of the remaining
+// unassigned commands is the identity of the first of those left (55).
 constexpr const char* kAreaAsShipped[] = {
     "42494e41525920454449544f5220494e",
     "5354414c4c4154494f4e20415245412c",
     "01010d02004b02004d02007302007402",
     "004802005001ff01ff02004902005102",
     "004702004f0200770200750200840200",
-    "7601ff01ff02001202002d01ff01ff01",
-    "ff01ff01ff01ff01ff02005201ff01ff",
-    "01ff01ff020053010802004102004201",
-    "ff01ff01ff01ff01ff01ff01ff01ff01",
-    "ff01ff01ff01ff01ff01ff01ff01ff01",
-    "ff01ff01ff01ff01ff01ff01ff01ff01",
-    "ff01ff00000000000000000000000000",
+    "7602001602001302001202002d01ff01",
+    "ff01ff01ff01ff01ff01ff02005201ff",
+    "01ff01ff01ff02005301080200410200",
+    "4201ff01ff01ff01ff01ff01ff01ff01",
+    "ff01ff01ff01ff02003b01ff01ff01ff",
+    "01ff01ff01ff01ff01ff01ff01ff01ff",
+    "01ff01ff01ff00000000000000000000",
     "00000000000000000000000000000000",
     "00000000000000000000000000000000",
     "00000000000000000000000000000000",
@@ -43,14 +46,14 @@ constexpr const char* kAreaAsShipped[] = {
     "5c273b09200041414141414141010d01",
     "13010401010106010501180117011a01",
     "12010302111302110402110502111802",
-    "111202110301ff01ff01ff01ff021102",
+    "1112021103011f011e01ff01ff021102",
     "02110b02111002113002113102113202",
     "11330116010e01190211190114010701",
     "7f020b02020b0b020b14020b08020b30",
     "020b31020b32020b33020b03020b1602",
-    "0b19020b12020b1701ff020b10020b04",
-    "0109021109020f1401ff01ff01ff01ff",
-    "02110c021106021101010c0110000000",
+    "0b19020b12020b17020023020b10020b",
+    "040109021109020f1402110701ff01ff",
+    "01ff02110c021106021101010c011000",
     "00000000000000000000000000000000",
     "00000000000000000000000000000000",
     "00000000000000000000000000000000",
@@ -61,12 +64,12 @@ constexpr const char* kAreaAsShipped[] = {
     "00000000000000000000000000000000",
     "00000000000000000000000100020003",
     "000400050006000700080009000a000b",
-    "000c000d000e000f0010001100110013",
+    "000c000d000e000f0010001100120013",
     "001400150016001700180019001a001b",
     "001c001d001e001f0020002100220023",
     "002400250026002700280029002a002b",
-    "002c002d002e002f0011003100320033",
-    "003400350011001100110011003a003b",
+    "002c002d002e002f0030003100320033",
+    "003400350036003700370037003a003b",
     "003c003d003e002d037a020090040032",
     "037d0200",
 };
@@ -92,8 +95,8 @@ TEST(InstallationArea, IsBuiltByteForByteAsShipped) {
 TEST(InstallationArea, ReadsBackAsTheCommandTableLists) {
   auto t = readKeyTables(installationArea.data());
   ASSERT_TRUE(t);
-  EXPECT_EQ(keyTableBytes(t->primary), 147);  // 146 bytes of entries and the end byte
-  EXPECT_EQ(keyTableBytes(t->secondary), 161);
+  EXPECT_EQ(keyTableBytes(t->primary), 150);  // 149 bytes of entries and the end byte
+  EXPECT_EQ(keyTableBytes(t->secondary), 163);
   for (int n = 0; n < kCommandCount; ++n) {
     EXPECT_EQ(t->primary[n], defaultPrimaryKey(n)) << commandName(n);
     EXPECT_EQ(t->secondary[n], defaultSecondaryKey(n)) << commandName(n);
@@ -116,8 +119,8 @@ TEST(InstallationArea, ReadingRefusesADamagedArea) {
       {kAreaVersionOffset, 0x02, "the byte after the marker is not 01"},
       {kAreaTailOffset + 5, 0x00, "the area's last 13 bytes are not as built"},
       {kAreaPrimaryOffset, 4, "the primary key table has an entry of 4 bytes"},
-      {kAreaPrimaryOffset + 146, 1, "the primary key table has more than 63 entries"},
-      {kAreaSecondaryOffset + 160, 2, "the secondary key table has more than 63 entries"},
+      {kAreaPrimaryOffset + 149, 1, "the primary key table has more than 63 entries"},
+      {kAreaSecondaryOffset + 162, 2, "the secondary key table has more than 63 entries"},
   };
   for (const Damage& d : cases) {
     AreaBytes a = installationArea;

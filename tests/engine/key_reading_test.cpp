@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{{0x0B, 'z'}, KeyMatch::kNone, 0},   // ^K^Z is no entry
         MatchCase{{0x0B, 0x00}, KeyMatch::kNone, 0},  // ^K then an extended key
         MatchCase{{0x7F}, KeyMatch::kExact, kDeleteCharLeft},
-        MatchCase{{0x03}, KeyMatch::kExact, kPageDown},      // Ctrl-Break's byte
-        MatchCase{{0xFF}, KeyMatch::kExact, kUnassigned17},  // first FF slot
+        MatchCase{{0x03}, KeyMatch::kExact, kPageDown},   // Ctrl-Break's byte
+        MatchCase{{0xFF}, KeyMatch::kExact, kPrevError},  // first FF slot
         MatchCase{{0x0F, 't'}, KeyMatch::kExact, kToggleTabMode}));
 
 TEST(KeyMatching, ExtendedKeysAreNotFoldedAfterTheirZero) {

@@ -61,7 +61,7 @@ TEST(PromptInput, ThePreviousAnswerIsATemplate) {
       {"^?<Enter>", "hell"},                // DEL
       {"<Esc><Enter>", "hello"},            // Esc does nothing
       {"<Esc>z<Enter>", "z"},               // not even end the fresh state
-      {"<F1>z<Enter>", "z"},                // nor does an unbound key
+      {"<F2>z<Enter>", "z"},                // nor does an unbound key
       {"<Del>^G<F7>^K^B<Enter>", "hello"},  // DeleteChar and BlockBegin delete nothing
       {"^P^M<Enter>", "\r"},                // a literal character replaces too
       {"^P^M<BS><Enter>", ""},

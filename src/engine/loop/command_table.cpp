@@ -11,6 +11,9 @@
 #include "engine/commands/edit_commands.h"
 #include "engine/commands/error_list.h"
 #include "engine/commands/find_replace.h"
+#include "engine/commands/goto_line.h"
+#include "engine/commands/help_screen.h"
+#include "engine/commands/undo_commands.h"
 #include "engine/loop/entries.h"
 #include "platform/key_names.h"
 
@@ -38,6 +41,8 @@ constexpr KeySequence ext(uint8_t scanCode) {
   return {2, {0, scanCode}};
 }
 constexpr uint8_t kDEL = 0x7F;
+constexpr uint8_t kCtrlCaret = 0x1E;       // ^^: Ctrl-6 or Ctrl-^
+constexpr uint8_t kCtrlUnderscore = 0x1F;  // ^_: Ctrl-/, Ctrl-7 or Ctrl-_
 
 // One command: its number, name, routine and default keys in the primary
 // and the secondary table.
@@ -70,8 +75,8 @@ constexpr CommandRow kRows[] = {
     {kWindowBottom, "WindowBottom", WindowBottom, ext(scan::kCtrlEnd), ctrl('Q', 'X')},
     {kFileStart, "FileStart", FileStart, ext(scan::kCtrlPgUp), ctrl('Q', 'R')},
     {kFileEnd, "FileEnd", FileEnd, ext(scan::kCtrlPgDn), ctrl('Q', 'C')},
-    {kUnassigned17, "Unassigned", DoNothing, kNone, kNone},
-    {kUnassigned18, "Unassigned", DoNothing, kNone, kNone},
+    {kUndo, "Undo", Undo, ext(scan::kAltU), key(kCtrlUnderscore)},
+    {kRedo, "Redo", Redo, ext(scan::kAltR), key(kCtrlCaret)},
     {kPrevError, "PrevError", PrevError, ext(scan::kAltE), kNone},
     {kNextError, "NextError", NextError, ext(scan::kAltX), kNone},
     {kGotoBlockBegin, "GotoBlockBegin", GotoBlockBegin, kNone, ctrl('Q', 'B')},
@@ -101,13 +106,13 @@ constexpr CommandRow kRows[] = {
     {kDeleteBlock, "DeleteBlock", DeleteBlock, kNone, ctrl('K', 'Y')},
     {kReadBlock, "ReadBlock", ReadBlock, kNone, ctrl('K', 'R')},
     {kWriteBlock, "WriteBlock", WriteBlock, kNone, ctrl('K', 'W')},
-    {kUnassigned48, "Unassigned", DoNothing, kNone, kNone},
+    {kHelp, "Help", Help, ext(scan::kF1), ext(scan::kAltH)},
     {kPrintBlock, "PrintBlock", PrintBlock, kNone, ctrl('K', 'P')},
     {kQuit, "Quit", Quit, kNone, ctrl('K', 'D')},
     {kTab, "Tab", Tab, kNone, ctrl('I')},
     {kToggleAutoIndent, "ToggleAutoIndent", ToggleAutoIndent, kNone, ctrl('Q', 'I')},
     {kToggleTabMode, "ToggleTabMode", ToggleTabMode, kNone, ctrl('O', 'T')},
-    {kUnassigned54, "Unassigned", DoNothing, kNone, kNone},
+    {kGotoLine, "GotoLine", GotoLine, kNone, ctrl('Q', 'G')},
     {kUnassigned55, "Unassigned", DoNothing, kNone, kNone},
     {kUnassigned56, "Unassigned", DoNothing, kNone, kNone},
     {kUnassigned57, "Unassigned", DoNothing, kNone, kNone},
@@ -134,7 +139,7 @@ constexpr bool unassigned(const CommandRow& row) {
 
 // The unassigned commands share one routine, stored as the identity of the
 // first of them.
-constexpr uint16_t kNothingIdentity = kUnassigned17;
+constexpr uint16_t kNothingIdentity = kUnassigned55;
 
 consteval AreaBytes defaultArea() {
   KeyTables t;

@@ -1,0 +1,7 @@
+#include "engine/commands/goto_line.h"
+
+namespace kavrin::engine {
+
+void GotoLine(Workspace&) {}
+
+}  // namespace kavrin::engine

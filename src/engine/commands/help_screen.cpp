@@ -1,0 +1,7 @@
+#include "engine/commands/help_screen.h"
+
+namespace kavrin::engine {
+
+void Help(Workspace&) {}
+
+}  // namespace kavrin::engine
