@@ -33,7 +33,8 @@ using platform::FileService;
 // The room a file read leaves free in the text.
 constexpr int kReadReserve = 500;
 // Asked before writing a block that would not be read back whole.
-constexpr const char* kEndsEarlyQuestion = "A ^Z near its end cuts the block when read back. Write it";
+constexpr const char* kEndsEarlyQuestion =
+    "A ^Z near its end cuts the block when read back. Write it";
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
