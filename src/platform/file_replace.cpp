@@ -527,6 +527,20 @@ ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size
   return writeInPlace(fd, target, old, data, count, mustArrive, backup, rep, withoutCopy);
 }
 
+std::optional<std::string> replacementName(const std::string& path) {
+  FileService& fs = files();
+  struct stat st;
+  std::string target;
+  if (fs.stat(path, st) == 0) {
+    if (nameOfOpened(path, st, target)) return target;
+    errno = ESTALE;
+    return std::nullopt;
+  }
+  if (errno == ENOENT && newFileName(path, target)) return target;
+  if (errno == 0 || errno == ENOENT) errno = EACCES;
+  return std::nullopt;
+}
+
 std::string linkLeadsTo(const std::string& path) {
   FileService& fs = files();
   struct stat st;

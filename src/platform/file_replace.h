@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kavrin::platform {
@@ -73,6 +74,12 @@ ReplaceResult replaceContents(
     const std::string& path, const uint8_t* data, size_t count, size_t mustArrive,
     const std::function<std::string(const std::string&)>& backupNameFor = {},
     ReplaceReport* report = nullptr);
+
+// The name a file that replaces `path` is written under (made beside it and
+// renamed over it): `path` itself, or for a link the kernel follows for this
+// user the file it leads to, so that the link stays. Nothing, with errno
+// set, when the kernel will not follow it (EACCES) or it changed meanwhile.
+std::optional<std::string> replacementName(const std::string& path);
 
 // For a name that is a symbolic link the kernel follows for this user: the
 // full name of the file it leads to. "" for any other name, and for a link
