@@ -17,7 +17,7 @@ char readYesNo(platform::TextConsole& con) {
 
 void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
-  con.write(fileName);
+  con.writeName(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();

@@ -118,7 +118,7 @@ void showFileName(Workspace& w) {
   getCursor(w, col, row);
   size_t at = 0;
   for (int room = w.outRight - col + 1; at < shown.size() && room > 0; --room)
-    writeGlyph(w, upper(platform::shownPcByte(shown, at)));
+    writeGlyph(w, upper(platform::shownByte(w.charMap, shown, at)));
 }
 
 }  // namespace kavrin::engine
