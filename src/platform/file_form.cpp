@@ -80,10 +80,9 @@ FileForm detectForm(std::string_view bytes, bool hadEndMark, CharMap& map) {
   form.foreignUtf8 = valid && !utf8;
   if (form.foreignUtf8) form.freeBytes = static_cast<uint8_t>(room);
   form.asciiOnly = valid && !anyUpper;
-  // A file taken as it stands gets its mark as the editor always wrote it;
-  // a translated one keeps what it had, so an unchanged save gives it back.
-  const bool translated = utf8 && anyUpper && map.givenCount() == 0;
-  form.endMark = lf || translated ? hadEndMark : true;
+  // Whatever its form, a file keeps the mark it had and gets none it did
+  // not have: an unchanged save gives its bytes back.
+  form.endMark = hadEndMark;
   return form;
 }
 

@@ -150,7 +150,7 @@ TEST_P(TerminalSessionSaves, FileBackupAndDialogueAsAnswered) {
 }
 
 // A CR LF file of ASCII is UTF-8: what is typed into it is saved as UTF-8.
-const std::string kPcForm = "File form: CR LF line ends, UTF-8, end-of-file mark";
+const std::string kPcForm = "File form: CR LF line ends, UTF-8";
 
 const SaveCase kSaveCases[] = {
     {"NewFile",
@@ -165,7 +165,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "YY",
-     "newold\r\n\x1A",
+     "newold\r\n",
      "old\r\n",
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
       kPcForm, "Edited file saved to \"notes.txt\"", kSignOff}},
@@ -173,7 +173,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "yn",
-     "newold\r\n\x1A",
+     "newold\r\n",
      nullptr,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},
@@ -189,7 +189,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "x<Alt-2>n",
-     "newold\r\n\x1A",
+     "newold\r\n",
      nullptr,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},

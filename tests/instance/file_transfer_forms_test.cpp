@@ -20,53 +20,43 @@ using kavrin::testing::EditorFixture;
 struct Sample {
   const char* name;
   std::string bytes;
-  bool takenAsItStands;  // the PC form: saved with one 1A added
 };
 
+// Each comes back byte for byte: an end-of-file mark only where it had one.
 const Sample kSamples[] = {
-    {"ShellScript", "#!/bin/sh\nset -e\necho \"hi $1\"\n", false},
-    {"MakefileWithTabs", "all: x\n\tcc -o x x.c\n\nclean:\n\trm -f x\n", false},
+    {"ShellScript", "#!/bin/sh\nset -e\necho \"hi $1\"\n"},
+    {"MakefileWithTabs", "all: x\n\tcc -o x x.c\n\nclean:\n\trm -f x\n"},
     {"Utf8ReadmeWithAccents",
      "# Caf\xC3\xA9\n\nNa\xC3\xAFve r\xC3\xA9sum\xC3\xA9, \xC3\xBC"
-     "ber.\n",
-     false},
-    {"CrLfFromAnotherSystem", "line one\r\nline two\r\n", true},
-    {"MixedLineEnds", "a\r\nb\nc\r\n", true},
-    {"LoneCr", "progress 10%\rprogress 100%\n", true},
-    {"NoFinalLineBreak", "last line without a break", false},
-    {"EndOfFileMark", "dos text\nsecond\n\x1A", false},
-    {"CrLfWithItsMark", "x\r\ny\r\n\x1A", true},
-    {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n", false},
+     "ber.\n"},
+    {"CrLfFromAnotherSystem", "line one\r\nline two\r\n"},
+    {"MixedLineEnds", "a\r\nb\nc\r\n"},
+    {"LoneCr", "progress 10%\rprogress 100%\n"},
+    {"NoFinalLineBreak", "last line without a break"},
+    {"EndOfFileMark", "dos text\nsecond\n\x1A"},
+    {"CrLfWithItsMark", "x\r\ny\r\n\x1A"},
+    {"PcBytesWithoutAMark", "caf\x82\r\n"},
+    {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n"},
     // Characters the PC set lacks, each given a byte of the file's map.
     {"ReadmeWithQuotesAndDashes",
      "# Notes\n\nCopyright \xC2\xA9 2024 \xE2\x80\x94 \xE2\x80\x98quoted\xE2\x80\x99, "
      "\xE2\x80\x9C"
-     "double\xE2\x80\x9D\xE2\x80\xA6\n",
-     false},
+     "double\xE2\x80\x9D\xE2\x80\xA6\n"},
     {"CzechText",
      "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBEllu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\n"
      "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
      "belsk\xC3\xA9 \xC3\xB3"
-     "dy\n",
-     false},
+     "dy\n"},
     {"RussianText",
      "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91\n"
-     "\xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xBC\xD1\x8F\xD0\xB3\xD0\xBA\xD0\xB8\xD1\x85\n",
-     false},
+     "\xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xBC\xD1\x8F\xD0\xB3\xD0\xBA\xD0\xB8\xD1\x85\n"},
     {"GreekText",
      "\xCE\x93\xCE\xB1\xCE\xB6\xCE\xAD\xCE\xB5\xCF\x82 \xCE\xBA\xCE\xB1\xE1\xBD\xB6\n"
-     "\xCE\xBC\xCF\x85\xCF\x81\xCF\x84\xCE\xB9\xE1\xBD\xB2\xCF\x82\n",
-     false},
-    {"CjkAndEmoji", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\xF0\x9F\x98\x80 ok \xF0\x9F\x91\x8D\n",
-     false},
-    {"CombiningMarks", "e\xCC\x81 a\xCC\x8A\nn\xCC\x83o\xCC\x88\n", false},
-    {"CrLfWithMappedCharacters", "one \xE2\x80\x94 two\r\nthree\r\n", true},
+     "\xCE\xBC\xCF\x85\xCF\x81\xCF\x84\xCE\xB9\xE1\xBD\xB2\xCF\x82\n"},
+    {"CjkAndEmoji", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\xF0\x9F\x98\x80 ok \xF0\x9F\x91\x8D\n"},
+    {"CombiningMarks", "e\xCC\x81 a\xCC\x8A\nn\xCC\x83o\xCC\x88\n"},
+    {"CrLfWithMappedCharacters", "one \xE2\x80\x94 two\r\nthree\r\n"},
 };
-
-std::string savedForm(const Sample& s) {
-  if (!s.takenAsItStands || s.bytes.ends_with('\x1A')) return s.bytes;
-  return s.bytes + "\x1A";
-}
 
 class RoundTrip : public ::testing::TestWithParam<Sample> {};
 
@@ -76,7 +66,7 @@ TEST_P(RoundTrip, LoadAndSaveGiveTheFileBack) {
   f.load(s.bytes);
   EXPECT_EQ(f.run(""), -1);
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  EXPECT_EQ(EditorFixture::readFile(f.file()), savedForm(s));
+  EXPECT_EQ(EditorFixture::readFile(f.file()), s.bytes);
 }
 
 // The file read in as a block at the end of itself and written out again
@@ -87,7 +77,7 @@ TEST_P(RoundTrip, ReadBlockAndWriteBlockGiveTheFileBack) {
   EditorFixture::writeFile(f.dir() / "copy", s.bytes);
   f.load(s.bytes);
   f.run("^Q^C^KRcopy<Enter>^KWout<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), savedForm(s));
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), s.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
@@ -115,8 +105,7 @@ TEST_P(OneEdit, GivesAOneLineDiff) {
   EXPECT_EQ(out.substr(0, 4), "1\t1\t") << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(, OneEdit,
-                         ::testing::ValuesIn(std::end(kSamples) - 6, std::end(kSamples) - 1),
+INSTANTIATE_TEST_SUITE_P(, OneEdit, ::testing::ValuesIn(std::end(kSamples) - 7, std::end(kSamples)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileForms, OneEditGivesAOneLineDiff) {
@@ -141,6 +130,18 @@ TEST(FileForms, OneEditGivesAOneLineDiff) {
             "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -ex\necho one\necho two\n");
 }
 
+// n lines of ten characters each, with LF and with CR LF line ends.
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "123456789\n";
+  return s;
+}
+std::string crlfLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "123456789\r\n";
+  return s;
+}
+
 struct BlockCase {
   const char* what;
   std::string edited;  // the edited file
@@ -156,6 +157,10 @@ TEST(FileForms, ReadBlockTakesItsFileByTheRulesOfLoad) {
        "b\nc\x1A"
        "d",
        "b\r\nca\r\n"},
+      // A ^Z further from the end than a mark is looked for is text, as in
+      // the edited file.
+      {"a ^Z far from the end is text", "a\n", "b\x1A\n" + lines(60),
+       "b\x1A\r\n" + crlfLines(60) + "a\r\n"},
       // The edited file must stay valid UTF-8: the block's UTF-8 stays UTF-8.
       {"UTF-8 into a file kept as bytes for its UTF-8", testing::beyondTheMap() + "\n",
        "\xC3\xA9\n", "\xC3\xA9\r\n" + testing::beyondTheMap("\r\n") + "\r\n"},
@@ -210,7 +215,7 @@ TEST(FileForms, ForcedFormsAreWrittenOnSave) {
   f.run("");
   f.ed.form.forceCrLf();
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  EXPECT_EQ(EditorFixture::readFile(f.file()), "a\r\nb\r\n\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.file()), "a\r\nb\r\n") << "and no end-of-file mark";
 
   EditorFixture g;
   g.load("a\r\nb\r\n");

@@ -39,41 +39,39 @@ struct FormCase {
   Characters characters;
   bool foreignUtf8;
   std::string held;  // the text as the editor holds it
-  bool endMark;      // the end-of-file byte is written on save
 };
 
 const FormCase kFormCases[] = {
-    {"empty file", "", kLf, kUtf8, false, "", false},
-    {"one line without a break", "abc", kLf, kUtf8, false, "abc", false},
-    {"shell script", "#!/bin/sh\necho hi\n", kLf, kUtf8, false, "#!/bin/sh\r\necho hi\r\n", false},
-    {"Makefile TABs stay", "all:\n\tcc x.c\n", kLf, kUtf8, false, "all:\r\n\tcc x.c\r\n", false},
-    {"UTF-8 accents", "caf\xC3\xA9 na\xC3\xAFve\n", kLf, kUtf8, false, "caf\x82 na\x8Bve\r\n",
-     false},
-    {"box drawing of three bytes", "\xE2\x95\x94\n", kLf, kUtf8, false, "\xC9\r\n", false},
-    {"CR LF of plain ASCII is UTF-8", "a\r\nb\r\n", kCrLf, kUtf8, false, "a\r\nb\r\n", true},
-    {"CR LF with UTF-8 accents", "\xC3\xA9\r\n", kCrLf, kUtf8, false, "\x82\r\n", false},
-    {"mixed CR LF and LF", "a\r\nb\nc\r\n", kCrLf, kUtf8, false, "a\r\nb\nc\r\n", true},
-    {"lone CR", "a\rb\n", kCrLf, kUtf8, false, "a\rb\n", true},
-    {"PC upper-half bytes", "caf\x82\r\n", kCrLf, kBytes, false, "caf\x82\r\n", true},
-    {"Latin-1 in an LF file", "caf\xE9\n", kLf, kBytes, false, "caf\xE9\r\n", false},
+    {"empty file", "", kLf, kUtf8, false, ""},
+    {"one line without a break", "abc", kLf, kUtf8, false, "abc"},
+    {"shell script", "#!/bin/sh\necho hi\n", kLf, kUtf8, false, "#!/bin/sh\r\necho hi\r\n"},
+    {"Makefile TABs stay", "all:\n\tcc x.c\n", kLf, kUtf8, false, "all:\r\n\tcc x.c\r\n"},
+    {"UTF-8 accents", "caf\xC3\xA9 na\xC3\xAFve\n", kLf, kUtf8, false, "caf\x82 na\x8Bve\r\n"},
+    {"box drawing of three bytes", "\xE2\x95\x94\n", kLf, kUtf8, false, "\xC9\r\n"},
+    {"CR LF of plain ASCII is UTF-8", "a\r\nb\r\n", kCrLf, kUtf8, false, "a\r\nb\r\n"},
+    {"CR LF with UTF-8 accents", "\xC3\xA9\r\n", kCrLf, kUtf8, false, "\x82\r\n"},
+    {"mixed CR LF and LF", "a\r\nb\nc\r\n", kCrLf, kUtf8, false, "a\r\nb\nc\r\n"},
+    {"lone CR", "a\rb\n", kCrLf, kUtf8, false, "a\rb\n"},
+    {"PC upper-half bytes", "caf\x82\r\n", kCrLf, kBytes, false, "caf\x82\r\n"},
+    {"Latin-1 in an LF file", "caf\xE9\n", kLf, kBytes, false, "caf\xE9\r\n"},
     // Characters the PC set lacks take free bytes, box drawing first.
-    {"euro sign takes a free byte", "5 \xE2\x82\xAC\n", kLf, kUtf8, false, "5 \xB0\r\n", false},
+    {"euro sign takes a free byte", "5 \xE2\x82\xAC\n", kLf, kUtf8, false, "5 \xB0\r\n"},
     {"curly quotes around an accent", "\xE2\x80\x9C\xC3\xA9\xE2\x80\x9D", kLf, kUtf8, false,
-     "\xB0\x82\xB1", false},
+     "\xB0\x82\xB1"},
     {"a byte the file holds as itself is not given", "\xE2\x80\x94\xE2\x96\x91\n", kLf, kUtf8,
-     false, "\xB1\xB0\r\n", false},
+     false, "\xB1\xB0\r\n"},
     {"CR LF file with mapped characters", "\xC2\xA9 \xE2\x80\x94\r\n", kCrLf, kUtf8, false,
-     "\xB0 \xB1\r\n", true},
+     "\xB0 \xB1\r\n"},
     // The PC shows U+263A as byte 01, but a control byte stays a control byte.
-    {"smiling face is not byte 01", "\xE2\x98\xBA\n", kLf, kUtf8, false, "\xB0\r\n", false},
+    {"smiling face is not byte 01", "\xE2\x98\xBA\n", kLf, kUtf8, false, "\xB0\r\n"},
     // Greek beta looks like the PC's sharp s, but would come back as U+00DF.
-    {"look-alike is a character of its own", "\xCE\xB2\n", kLf, kUtf8, false, "\xB0\r\n", false},
+    {"look-alike is a character of its own", "\xCE\xB2\n", kLf, kUtf8, false, "\xB0\r\n"},
     {"CJK and emoji of four bytes", "\xE6\x97\xA5\xF0\x9F\x98\x80\n", kLf, kUtf8, false,
-     "\xB0\xB1\r\n", false},
+     "\xB0\xB1\r\n"},
     {"control bytes stay", std::string("a\x01\x7F\x00z\n", 6), kLf, kUtf8, false,
-     std::string("a\x01\x7F\x00z\r\n", 7), false},
-    {"overlong form is not UTF-8", "\xC0\xAF\n", kLf, kBytes, false, "\xC0\xAF\r\n", false},
-    {"UTF-8 cut short at the end", "ab\xC3", kLf, kBytes, false, "ab\xC3", false},
+     std::string("a\x01\x7F\x00z\r\n", 7)},
+    {"overlong form is not UTF-8", "\xC0\xAF\n", kLf, kBytes, false, "\xC0\xAF\r\n"},
+    {"UTF-8 cut short at the end", "ab\xC3", kLf, kBytes, false, "ab\xC3"},
 };
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
@@ -86,7 +84,9 @@ TEST_P(Forms, AreDecidedOnTheWholeFileAndComeBackExactly) {
   EXPECT_EQ(t.form.foreignUtf8, c.foreignUtf8);
   EXPECT_EQ(t.held, c.held);
   EXPECT_EQ(toDisk(c.held, t.form, t.map), c.bytes);
-  EXPECT_EQ(t.form.endMark, c.endMark);
+  // No form gets a mark the file did not have; every form keeps one it had.
+  EXPECT_FALSE(t.form.endMark);
+  EXPECT_TRUE(take(c.bytes, true).form.endMark);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Forms, ::testing::ValuesIn(kFormCases));
@@ -116,7 +116,7 @@ TEST(FileForm, SavingTranslatesEditsBack) {
             "\xE2\x80\x94\n");
   FileForm forced = t.form;
   forced.forceCrLf();
-  EXPECT_TRUE(forced.endMark);
+  EXPECT_FALSE(forced.endMark) << "CR LF line ends bring no end-of-file mark";
   EXPECT_EQ(toDisk("\x82\r\n", forced, t.map), "\xC3\xA9\r\n");
   forced.forceLf();
   EXPECT_FALSE(forced.endMark);

@@ -15,6 +15,7 @@
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 #include "platform/cp437.h"
+#include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_names.h"
 #include "platform/file_read.h"
@@ -31,6 +32,9 @@ using platform::FileService;
 
 // The room a file read leaves free in the text.
 constexpr int kReadReserve = 500;
+// Asked before writing a block that would not be read back whole.
+constexpr const char* kEndsEarlyQuestion =
+    "A ^Z near its end cuts the block when read back. Write it";
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
@@ -132,9 +136,10 @@ bool validBlock(Workspace& w) {
 }
 
 // The most bytes a block file can have whose text fits in `free` bytes: a
-// character may take three bytes in UTF-8, and a byte-order mark three.
+// character may take four bytes in UTF-8, a byte-order mark three, and the
+// bytes behind an end-of-file mark near the end are not part of the text.
 size_t mostBlockFileBytes(size_t free) {
-  return 3 * free + 3;
+  return 4 * free + 3 + platform::kEndMarkSpan;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -218,8 +223,14 @@ void WriteBlock(Workspace& w) {
                    : WriteResult::kDiskFull;
     } else {
       std::string bytes = platform::toDisk(block, w.fileForm, textChars(w));
+      // Read back, the block would end at its own ^Z: the user decides.
+      if (platform::endsEarlyWhenRead(bytes, w.fileForm.endMark)) {
+        showLabel(w, {kEndsEarlyQuestion}, false);
+        if (!askYesNo(w)) return;
+        clearMessageLine(w);
+      }
       const size_t mustArrive = bytes.size();
-      if (w.fileForm.endMark) bytes.push_back(static_cast<char>(kEndOfFile));
+      platform::appendEndMark(bytes, w.fileForm.endMark);
       result = writeBlockFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                               mustArrive);
     }
@@ -258,13 +269,12 @@ void ReadBlock(Workspace& w) {
     if (room <= 0) {
       failCommand(w, "ERROR: Out of space");
     }
-    const size_t mark = read == platform::ReadResult::kRead
-                            ? bytes.find(static_cast<char>(kEndOfFile))
-                            : std::string::npos;
-    const std::string_view data(bytes.data(), mark == std::string::npos ? bytes.size() : mark);
+    // The same end-of-file cut as the edited file's.
+    const platform::MarkedText cut = platform::cutAtEndMark(bytes);
+    const std::string_view data = cut.text;
     BlockSource source;
     platform::CharMap& textMap = textChars(w);
-    takeBlockSource(w.fileForm, textMap, data, mark != std::string::npos, source);
+    takeBlockSource(w.fileForm, textMap, data, cut.marked, source);
     const size_t held = platform::heldSize(source.bytes, source.form);
     if (read == platform::ReadResult::kTooLarge || held >= static_cast<size_t>(room)) {
       showMessageAndWait(w, "ERROR: Out of space");
