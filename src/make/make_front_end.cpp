@@ -146,9 +146,7 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
     try {
       if (frontend::readYesNo(con) == 'Y') next = Next::kBuildAgain;
     } catch (const platform::EndingSignal& e) {
-      return 128 + e.signal;
-    } catch (const platform::TerminalGone&) {
-      return 128 + SIGHUP;
+      return 128 + e.signal;  // a terminal that hung up too, as SIGHUP
     }
     con.selectNormal();
   }
