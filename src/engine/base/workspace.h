@@ -254,6 +254,10 @@ struct Workspace {
   uint16_t pasteLeftOut;
   // The message that a character could not be taken was shown in this run.
   bool mapFullSaid;
+  // True when the error NextError or PrevError showed last stands at the
+  // text's first byte: NextError moves on from it instead of showing it
+  // again. Any other error shown clears it.
+  bool errorShownAtStart;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
