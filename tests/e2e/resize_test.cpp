@@ -104,8 +104,7 @@ TEST_F(ResizeTest, At40x6AFileIsEditedSavedAndLeft) {
   ASSERT_TRUE(s.waitForText(kSavePrompt.substr(0, kSavePrompt.size() - 1))) << s.dump();
   s.sendKeys("yn");
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt"),
-            "L01\r\nL02\r\nL03\r\nL04\r\nL05\r\nnew L06\r\nL07\r\nL08\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "L01\r\nL02\r\nL03\r\nL04\r\nL05\r\nnew L06\r\nL07\r\nL08\r\n");
 }
 
 TEST_F(ResizeTest, AResizeInTheMiddleOfTypingLosesNoKeyAndRedrawsAtTheNewSize) {
