@@ -48,9 +48,9 @@ void paintFootRow(platform::TextConsole& con, std::string_view text, uint8_t att
 
 std::string makeHelpLine() {
   using instance::ownHelpItem;
-  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next error  ") +
-                     ownHelpItem(engine::kPrevError, "Alt-E", "Previous  ") +
-                     "F10=Save, next file  " + ownHelpItem(engine::kQuit, "^K^D", "Quit");
+  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next  ") +
+                     ownHelpItem(engine::kPrevError, "Alt-E", "Prev  ") + "F10=Save+next  " +
+                     ownHelpItem(engine::kQuit, "^K^D", "Quit  ") + "Alt-Q=Leave rest";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > frontend::kHelpLineWidth) line.resize(frontend::kHelpLineWidth);
   return line;
@@ -83,7 +83,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
-  records = errorRecords(editor, diskText, diagnostics, file);
+  std::vector<std::vector<uint16_t>> shared;
+  records = errorRecords(editor, diskText, diagnostics, file, &shared);
+  for (const std::vector<uint16_t>& group : shared) joinErrorTexts(group);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;
 
@@ -94,10 +96,23 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.line.clear();
   }
 
+  const int16_t ended = frontend::runFollowingDisplay(con, editor);
+  if (ended == 1 && editor.IsModified()) {
+    // Alt-Q: one question for the changed file, then the walk ends.
+    con.placeCursor(1, con.rows());
+    con.setAttr(static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    con.clearToEndOfLine();
+    const bool save = frontend::askYesNo(con, "Save the changes to \"" + name + "\"? Y/N ") == 'Y';
+    con.selectNormal();
+    if (!save) {
+      notes.add("Changes to \"" + name + "\" not saved");
+      return TurnEnd::kLeaveRest;
+    }
+  }
   // F10 saves a changed file as it is, without a backup; a file changed on
   // the disk since it was loaded is not overwritten unasked, nor is one
   // saved unasked that would load again cut short: the exit dialogue asks.
-  if (frontend::runFollowingDisplay(con, editor) == 0 &&
+  if (ended >= 0 &&
       !(editor.IsModified() && (editor.ChangedOnDisk() || editor.EndsEarlyWhenLoaded()))) {
     if (editor.IsModified()) {
       instance::SaveReport report;
@@ -110,12 +125,12 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     } else {
       notes.add("No Changes to \"" + name + "\"");
     }
-    return TurnEnd::kEdited;
+    return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
   }
   frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
   dialogue.signOff = {};
   frontend::exitDialogue(con, name, dialogue);
-  return TurnEnd::kEdited;
+  return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
 }
 
 void writeNotes(platform::TextConsole& con, TurnNotes& notes) {
