@@ -72,6 +72,8 @@ void engineInit(Workspace& w) {
   initPrompt(w.blockFileName);
   w.delimiterSet = delimiterTable();
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
+  std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
+  w.splitLineCount = 0;
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
   for (TextPos& m : w.placeMarkers) m = TextPos();
@@ -88,6 +90,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  w.splitLineCount = 0;
 }
 
 int16_t engineRun(Workspace& w) {
