@@ -49,6 +49,7 @@ class ExitDialogueTest : public ::testing::Test {
   DialogueFile file(bool modified, uint16_t saveResult = 0) {
     DialogueFile f;
     f.modified = modified;
+    f.splitLines = splitLines;
     f.changedOnDisk = [this] { return changedOnDisk; };
     f.save = [this, saveResult](bool backup, instance::SaveReport& report) {
       savedWithBackup = backup;
@@ -88,6 +89,7 @@ class ExitDialogueTest : public ::testing::Test {
   bool changedOnDisk = false;
   bool keptElsewhere = false;
   int rescueFailures = 0;  // rescue attempts that find no file to write
+  int splitLines = 0;      // over-long lines the editor split
   instance::SaveReport saveReport{.hadPrevious = true, .backupMade = true};
 };
 
@@ -101,6 +103,7 @@ struct DialogueCase {
   bool changedOnDisk = false;
   const char* noBackup = nullptr;  // the save made no .BAK, for this reason
   bool keptElsewhere = false;      // the text went to the rescue file
+  int splitLines = 0;              // over-long lines the editor split
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) {
@@ -113,6 +116,7 @@ class ExitDialogueAnswers : public ExitDialogueTest,
 TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
   const DialogueCase& c = GetParam();
   changedOnDisk = c.changedOnDisk;
+  splitLines = c.splitLines;
   if (c.noBackup) saveReport = {.hadPrevious = true, .backupMade = false, .noBackup = c.noBackup};
   run(c.modified, c.keys);
   EXPECT_EQ(keptElsewhere, c.keptElsewhere);
@@ -207,6 +211,40 @@ const DialogueCase kDialogueCases[] = {
      true,
      nullptr,
      true},
+    // Lines split on loading are named before the question, the save writes
+    // them split; no note when nothing is to be saved.
+    {"SplitLinesNoted",
+     true,
+     "yn",
+     false,
+     0,
+     {kHyphens, "Note: File was modified.", "Note: 2 lines longer than 248 columns were split",
+      kSavePrompt + "Y", kBackupPrompt + "N", "Edited file saved to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     2},
+    {"OneSplitLineNoted",
+     true,
+     "n",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", "Note: 1 line longer than 248 columns was split",
+      kSavePrompt + "N", "\"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     1},
+    {"SplitLinesUnmodified",
+     false,
+     "",
+     std::nullopt,
+     0,
+     {kHyphens, "No Changes to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     3},
     // Changes ignored: whether the file changed is of no concern.
     {"ChangedOnDiskChangesIgnored",
      true,

@@ -270,6 +270,16 @@ const Regression kRegressions[] = {
      .keys = {"^Q^Fy<Enter><Enter>", "^I"},
      .screen = "x\n Jy\n|y",
      .stored = "x\r\n \ny\r\n"},
+    // The replace question refreshes the window after the occurrence's line
+    // was loaded and stored again, and the refresh left out the cursor row:
+    // that row still showed the line as the LineBuffer draws it, a NUL from
+    // the text as a blank, when the cursor went back to the line it started
+    // on.
+    {.fault = "a line stored before the replace question keeps the row it showed",
+     .text = "ab\0ab\r\nab\r\n"s,
+     .keys = {"^Q^Aab<Enter><Enter>g<Enter>", "y", "n", "n"},
+     .screen = "@ab\nab|",
+     .stored = "\0ab\r\nab\r\n"s},
     // DeleteWord beyond the end of the line joins the next line at the
     // line's LF, which it looked for from the line's start: an LF typed into
     // the line (^P^J) was taken for it, and the CR LF "before" it, on the

@@ -147,6 +147,20 @@ TEST(LineStore, ALineOf248ColumnsLoadsAndOneOf249IsSplitAfter242) {
   EXPECT_EQ(f.text(), fits + "\r\n" + longer.substr(0, 242) + "\r\n" + longer.substr(242) + "\r\n");
 }
 
+// The exit dialogue says how many lines a save writes split: those the
+// cursor reached, counted until the next reset; a long line never reached
+// stays whole.
+TEST(LineStore, SplitsOfOverLongLinesAreCountedUntilTheNextReset) {
+  EditorFixture f;
+  const std::string never = std::string(300, 'c') + "\r\n";
+  f.load(std::string(249, 'a') + "\r\nx\r\n" + std::string(260, 'b') + "\n" + never);
+  f.run("<Esc><Down><Down><Down><Esc>");  // Esc: past "Line too long - CR inserted"
+  EXPECT_EQ(f.ed.SplitLineCount(), 2);
+  EXPECT_TRUE(f.text().ends_with("\n" + never)) << "a line the cursor never reached was split";
+  f.ed.Reset();
+  EXPECT_EQ(f.ed.SplitLineCount(), 0);
+}
+
 // Loading an over-long line puts a CR LF in front of the byte in column 242.
 // What marked that byte follows it into the remainder: a block that began
 // there still holds the same bytes (deleting it leaves the break), and an
