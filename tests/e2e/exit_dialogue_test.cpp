@@ -23,6 +23,8 @@ const std::string kBackupPrompt = "Create .BAK (backup file) of original file? Y
 const std::string kBakNote(kBackupMadeNote);
 const std::string kChanged(kChangedOnDiskNote);
 const std::string kOverwrite(kOverwritePrompt);
+const std::string kEndsEarly(kEndsEarlyNote);
+const std::string kSaveSo(kEndsEarlyPrompt);
 const std::string kRescued = "The edited text is in /d/notes.txt.save";
 const std::string kNotRescued = "The edited text could not be written to any file";
 const std::string kSignOffLine(kSignOff);
@@ -51,6 +53,7 @@ class ExitDialogueTest : public ::testing::Test {
     f.modified = modified;
     f.splitLines = splitLines;
     f.changedOnDisk = [this] { return changedOnDisk; };
+    f.endsEarlyWhenLoaded = [this] { return endsEarly; };
     f.save = [this, saveResult](bool backup, instance::SaveReport& report) {
       savedWithBackup = backup;
       report = saveReport;
@@ -87,6 +90,7 @@ class ExitDialogueTest : public ::testing::Test {
   platform::TextConsole con{mem};
   std::optional<bool> savedWithBackup;
   bool changedOnDisk = false;
+  bool endsEarly = false;
   bool keptElsewhere = false;
   int rescueFailures = 0;  // rescue attempts that find no file to write
   int splitLines = 0;      // over-long lines the editor split
@@ -103,6 +107,7 @@ struct DialogueCase {
   bool changedOnDisk = false;
   const char* noBackup = nullptr;  // the save made no .BAK, for this reason
   bool keptElsewhere = false;      // the text went to the rescue file
+  bool endsEarly = false;          // the file would load again cut short
   int splitLines = 0;              // over-long lines the editor split
 };
 
@@ -116,6 +121,7 @@ class ExitDialogueAnswers : public ExitDialogueTest,
 TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
   const DialogueCase& c = GetParam();
   changedOnDisk = c.changedOnDisk;
+  endsEarly = c.endsEarly;
   splitLines = c.splitLines;
   if (c.noBackup) saveReport = {.hadPrevious = true, .backupMade = false, .noBackup = c.noBackup};
   run(c.modified, c.keys);
@@ -211,6 +217,30 @@ const DialogueCase kDialogueCases[] = {
      true,
      nullptr,
      true},
+    // A text that would load again cut short at a ^Z: saved only when
+    // answered so, else kept whole in the rescue file.
+    {"EndsEarlySavedAllTheSame",
+     true,
+     "yyn",
+     false,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kEndsEarly, kSaveSo + "Y",
+      kBackupPrompt + "N", "Edited file saved to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     true},
+    {"EndsEarlyKeptElsewhere",
+     true,
+     "yn",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kEndsEarly, kSaveSo + "N", kRescued,
+      "\"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     true,
+     true},
     // Lines split on loading are named before the question, the save writes
     // them split; no note when nothing is to be saved.
     {"SplitLinesNoted",
@@ -223,6 +253,7 @@ const DialogueCase kDialogueCases[] = {
      false,
      nullptr,
      false,
+     false,
      2},
     {"OneSplitLineNoted",
      true,
@@ -234,6 +265,7 @@ const DialogueCase kDialogueCases[] = {
      false,
      nullptr,
      false,
+     false,
      1},
     {"SplitLinesUnmodified",
      false,
@@ -243,6 +275,7 @@ const DialogueCase kDialogueCases[] = {
      {kHyphens, "No Changes to \"notes.txt\"", kSignOffLine},
      false,
      nullptr,
+     false,
      false,
      3},
     // Changes ignored: whether the file changed is of no concern.

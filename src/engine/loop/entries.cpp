@@ -6,6 +6,7 @@
 #include "engine/base/installation_area.h"
 #include "engine/commands/error_list.h"
 #include "engine/loop/command_loop.h"
+#include "engine/loop/command_table.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/run_end.h"
@@ -70,7 +71,7 @@ void engineInit(Workspace& w) {
   initPrompt(w.replaceString);
   initPrompt(w.optionString);
   initPrompt(w.blockFileName);
-  w.delimiterSet = delimiterTable();
+  w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
   w.splitLineCount = 0;
@@ -99,7 +100,7 @@ int16_t engineRun(Workspace& w) {
     w.at(w.textEnd()) = kCR;
     w.at(w.textEnd() + 1) = kLF;
     ++w.textEnd();
-    w.delimiterSet = delimiterTable();
+    w.delimiterSet = delimiterTable(w.setup.installArea);
     if (!(w.modeFlags() & mode::kResume)) {
       try {
         w.statusValid = false;

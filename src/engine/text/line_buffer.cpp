@@ -238,7 +238,11 @@ void ensureLineLoaded(Workspace& w) {
 }
 
 LineCol lastNonBlank(const Workspace& w) {
+  // Asked at every typed key, and most of a line is its trailing blanks:
+  // eight of them are passed over at a time.
+  static constexpr char kBlanks[] = "        ";
   LineCol q = kLastCol;
+  while (q >= 7 && std::memcmp(&w.lineBuffer[q - 7], kBlanks, 8) == 0) q -= 8;
   while (q >= 0 && w.lineBuffer[q] == ' ') --q;
   return q;
 }
@@ -392,6 +396,14 @@ void freeColumnsAfter(Workspace& w, LineCol q, int count) {
 }
 
 void reflowLine(Workspace& w) {
+  // A line without TABs and NULs is laid out already (the common case, at
+  // every typed key); no position of it holds a NUL from the text.
+  if (!std::memchr(w.lineBuffer, kFiller, kLineBufferSize) &&
+      !std::memchr(w.lineBuffer, kTAB, kLineUsable + 1)) {
+    std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
+    drawCursorRowTail(w);
+    return;
+  }
   // The filler goes; NULs from the text stay, each in a column of its own.
   for (LineCol q = 0; q < kLineBufferSize;) {
     if (isFiller(w, q)) {
