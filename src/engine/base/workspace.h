@@ -255,6 +255,10 @@ struct Workspace {
   uint8_t lineTextNuls[(kLineBufferSize + 7) / 8];
   // Over-long lines split on loading since the last reset.
   uint16_t splitLineCount;
+  // True when the error NextError or PrevError showed last stands at the
+  // text's first byte: NextError moves on from it instead of showing it
+  // again. Any other error shown clears it.
+  bool errorShownAtStart;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
