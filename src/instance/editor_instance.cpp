@@ -108,6 +108,7 @@ int16_t EditorInstance::Run(std::string_view keys) {
   if (n > 0) std::memcpy(params.pendingKeys, keys.data(), n);
   engine::Workspace& w = workspace();
   w.fileForm = form;
+  w.helpPage = &help;
   w.startMessage = startMessage_.empty() ? nullptr : startMessage_.c_str();
   int16_t result = static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
   w.startMessage = nullptr;

@@ -71,6 +71,9 @@ class EditorInstance {
   // file commands. A caller may change it between Load and Save, for example
   // with form.forceCrLf() or form.forceLf().
   FileForm form{};
+  // What the help screen shows beside the key tables: the program, the
+  // caller's own keys. Its texts must outlive the runs.
+  engine::HelpPage help{};
 
   // Set-up: the console the engine draws on and reads keys from (it must
   // outlive the instance's runs), workspace of `size` bytes, window

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/command_numbers.h"
@@ -21,6 +22,17 @@ namespace {
 constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErrorAtStart;
 // Row 25 holds 80 columns; writing the 80th would scroll the screen.
 constexpr size_t kRowText = 79;
+
+// F10, the one exit key, on the help screen.
+constexpr engine::HostKey kHostKeys[] = {
+    {"SaveAndNextFile", "save a changed file, on to the next"},
+};
+static_assert(std::size(kHostKeys) == 1 && kMakeExitKeys[3] == 0, "one host key per exit key");
+const engine::HelpPage kHelpPage{.program = "kavrin-make " KAVRIN_VERSION,
+                                 .hostTitle = "kavrin-make",
+                                 .exitKeys = kHostKeys,
+                                 .exitKeyCount = static_cast<int>(std::size(kHostKeys)),
+                                 .errorKeys = true};
 
 std::string loadProblem(uint16_t result) {
   switch (result) {
@@ -71,7 +83,8 @@ std::string shownName(std::string_view file) {
 
 TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
-                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
+                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes,
+                     const instance::ModeChoice& modes) {
   const std::string name = shownName(file.file);
   if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(),
                   kStartModes, "", kMakeExitKeys, nullptr) != 0)
@@ -87,6 +100,8 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
+  instance::setStartModes(editor, modes);
+  editor.help = kHelpPage;
   records = errorRecords(editor, diskText, diagnostics, file);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;

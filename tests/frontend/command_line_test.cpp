@@ -1,5 +1,5 @@
 // The command line read into what the program is asked to do, as a table of
-// argument lists; and where +LINE[:COL] puts the cursor in a loaded text.
+// argument lists, with the options of the KAVRIN variable before them.
 #include "frontend/command_line.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "frontend/start_place.h"
 
 namespace kavrin::frontend {
 namespace {
@@ -128,38 +126,6 @@ TEST(NotOpenedLine, NamesEachName) {
   EXPECT_EQ(notOpenedLine({"b"}), "kavrin edits one file; not opened: b");
   EXPECT_EQ(notOpenedLine({"b", "c d"}), "kavrin edits one file; not opened: b c d");
 }
-
-struct PlaceCase {
-  const char* name;
-  std::string text;  // as the editor holds it
-  StartPlace place;
-  uint16_t offset;
-};
-
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class StartOffset : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(StartOffset, IsThePlaceInTheText) {
-  EXPECT_EQ(startOffset(GetParam().text, GetParam().place), GetParam().offset);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    , StartOffset,
-    ::testing::Values(PlaceCase{"EmptyText", "", {5, 3}, 0},
-                      PlaceCase{"FirstLine", "one\r\ntwo\r\n", {1, 1}, 0},
-                      PlaceCase{"SecondLine", "one\r\ntwo\r\n", {2, 1}, 5},
-                      PlaceCase{"Column", "one\r\ntwo\r\n", {2, 3}, 7},
-                      PlaceCase{"ColumnPastTheEndIsTheEnd", "one\r\ntwo\r\n", {2, 40}, 8},
-                      PlaceCase{"TabIsOneColumn", "\tx\r\n", {1, 2}, 1},
-                      PlaceCase{"LinePastTheEndIsTheLast", "one\r\ntwo\r\n", {99, 1}, 5},
-                      PlaceCase{"LastLineWithoutBreak", "one\r\ntwo", {2, 9}, 8},
-                      PlaceCase{"LastOfEmptyLines", "\r\n\r\n", {9, 1}, 2},
-                      PlaceCase{"BareLineFeeds", "a\nb\nc", {3, 1}, 4},
-                      PlaceCase{"LargestLine", "a\r\nb\r\n", {~0UL, ~0UL}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavrin::frontend

@@ -10,6 +10,7 @@
 
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/help_page.h"
 #include "engine/base/text_pos.h"
 #include "platform/file_form.h"
 
@@ -244,6 +245,11 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // The caller's part of the help screen (null: the key tables alone); the
+  // caller sets it before every run.
+  const HelpPage* helpPage;
+  // The answer of the GotoLine prompt, offered again at the next.
+  PromptString<15> lineAnswer;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

@@ -70,6 +70,7 @@ void engineInit(Workspace& w) {
   initPrompt(w.replaceString);
   initPrompt(w.optionString);
   initPrompt(w.blockFileName);
+  initPrompt(w.lineAnswer);
   w.delimiterSet = delimiterTable();
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   w.lineBufferGuard[0] = kCR;
@@ -77,6 +78,7 @@ void engineInit(Workspace& w) {
   for (TextPos& m : w.placeMarkers) m = TextPos();
   w.fileForm = platform::FileForm{};
   w.startMessage = nullptr;
+  w.helpPage = nullptr;
   chooseScreenGeometry(w);
 }
 
