@@ -120,10 +120,10 @@ TEST(HelpScreen, NamesTheCommandsWithTheirKeysAndHowToLeave) {
     const std::string top = f.rows(0, 0);
     EXPECT_NE(top.find("Esc or F1: back to the text"), std::string::npos) << top;
     EXPECT_NE(top.find("PgUp PgDn Up Down: scroll"), std::string::npos) << top;
-    EXPECT_EQ(f.rows(1, 1), "Moving");
-    std::string charLeft = chartLine(ownTables(), kCharLeft);
-    charLeft.resize(45, ' ');
-    EXPECT_EQ(f.rows(2, 2), charLeft + "a character left");
+    EXPECT_EQ(f.rows(1, 1), "Help and leaving");
+    std::string quit = chartLine(ownTables(), kQuit);
+    quit.resize(45, ' ');
+    EXPECT_EQ(f.rows(3, 3), quit + "leave; asks whether to save");
     EXPECT_EQ(f.attrs(1, 2, 3), "SSS\n...");
     const std::string bottom = f.rows(23, 23);
     EXPECT_TRUE(bottom.starts_with("File form: LF line ends, UTF-8")) << bottom;

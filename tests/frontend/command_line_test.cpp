@@ -108,10 +108,97 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TwoColumns", {"+3:4:5", "a"}, Action::kError, "", {}, {}, {}, "+3:4:5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using instance::ModeChoice;
+
+// The options of the KAVRIN variable come first; the command line's win.
+struct VariableCase {
+  const char* name;
+  const char* variable;
+  std::vector<const char*> args;
+  ModeChoice modes;
+  SaveForm form = SaveForm::kAsLoaded;
+  std::string error = "";  // the whole error line, when there is one
+};
+
+void PrintTo(const VariableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OptionsVariable : public ::testing::TestWithParam<VariableCase> {};
+
+TEST_P(OptionsVariable, IsReadBeforeTheCommandLine) {
+  const VariableCase& c = GetParam();
+  const CommandLine r = parseCommandLine(c.args, c.variable);
+  if (!c.error.empty()) {
+    EXPECT_EQ(r.action, Action::kError);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_FALSE(r.showUsage) << "the command line was right";
+    return;
+  }
+  EXPECT_EQ(r.action, Action::kEdit) << r.error;
+  EXPECT_EQ(r.choices.modes, c.modes);
+  EXPECT_EQ(r.choices.form, c.form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OptionsVariable,
+    ::testing::Values(
+        VariableCase{"NoVariable", "", {"a"}, {}},
+        VariableCase{"Tabs", "", {"--tabs", "a"}, {.tabs = true}},
+        VariableCase{"NoTabs", "", {"--no-tabs", "a"}, {.tabs = false}},
+        VariableCase{"Indent", "", {"--indent", "a"}, {.indent = true}},
+        VariableCase{"NoIndent", "", {"--no-indent", "a"}, {.indent = false}},
+        VariableCase{"LastOnTheLineWins", "", {"--tabs", "--no-tabs", "a"}, {.tabs = false}},
+        VariableCase{"FromTheVariable", "--indent --lf", {"a"}, {.indent = true}, SaveForm::kLf},
+        VariableCase{"BlanksAndTabsBetween",
+                     " \t--tabs\t \t--no-indent  ",
+                     {"a"},
+                     {.tabs = true, .indent = false}},
+        VariableCase{"TheCommandLineWins",
+                     "--indent --tabs --lf",
+                     {"--no-indent", "--crlf", "a"},
+                     {.tabs = true, .indent = false},
+                     SaveForm::kCrLf},
+        VariableCase{"UnknownInTheVariable",
+                     "--tabs --bogus",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: unknown option --bogus"},
+        VariableCase{"AFileNameInTheVariable",
+                     "notes.txt",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: unknown option notes.txt"},
+        VariableCase{"APlaceInTheVariable",
+                     "+3",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: +3 belongs on the command line"},
+        VariableCase{"HelpInTheVariable",
+                     "--help",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: --help belongs on the command line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bad variable does not stand in the way of help, the version or the
+// usage line, and a bad command line is said first.
+TEST(OptionsVariableErrors, AreSaidOnlyWhenAFileIsEdited) {
+  const std::vector<const char*> help = {"--help"}, none = {}, bad = {"--bogus", "a"};
+  EXPECT_EQ(parseCommandLine(help, "--bogus").action, Action::kHelp);
+  EXPECT_EQ(parseCommandLine(none, "--bogus").action, Action::kUsage);
+  EXPECT_EQ(parseCommandLine(bad, "--worse").error, "kavrin: unknown option --bogus");
+}
+
 TEST(HelpText, NamesEveryOptionAndWhereToReadMore) {
   const std::string help = helpText();
-  for (const char* word : {"+LINE[:COL]", "--lf", "--crlf", "--keys", "-h, --help", "-V, --version",
-                           "--", "man kavrin", "kavrin --keys"})
+  for (const char* word :
+       {"+LINE[:COL]", "--lf", "--crlf", "--tabs", "--no-tabs", "--indent", "--no-indent", "KAVRIN",
+        "F1", "--keys", "-h, --help", "-V, --version", "--", "man kavrin", "kavrin --keys"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   size_t start = 0;
   while (start < help.size()) {

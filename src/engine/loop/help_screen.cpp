@@ -95,14 +95,15 @@ constexpr HelpEntry kLeaving[] = {
     {kQuit, "leave; asks whether to save"},
 };
 
+// How to leave comes first, where a new user looks.
 constexpr HelpGroup kGroups[] = {
+    {"Help and leaving", kLeaving},
     {"Moving", kMoving},
     {"Editing", kEditing},
     {"Modes", kModes},
     {"Block", kBlock},
     {"Place markers", kMarkers},
     {"Find and replace", kFinding},
-    {"Help and leaving", kLeaving},
 };
 
 // Listed in the caller's group, for a caller that gives an error list.
