@@ -33,6 +33,12 @@ constexpr char kPlainLinesAfter[] = "\x1b[?7h";
 // which would send the cursor home, over the lines just written.
 constexpr char kGiveBackAfterPlainLines[] = "\x1b[m\x1b[?7h\x1b[?2004l\x1b[?25h";
 
+// How long an answer of "no key waiting" holds while no key is taken: about
+// one screen frame. A refresh asks before every row and a long command before
+// every step; one look at the terminal a frame is soon enough for a key to
+// interrupt them, where a system call each time cost more than the step.
+constexpr auto kKeyCheckInterval = std::chrono::milliseconds(16);
+
 // Set while a console is open on the process's own terminal.
 std::atomic<bool> g_terminalInUse{false};
 
@@ -101,6 +107,9 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   std::atomic<bool> plainLines_{false};
   bool gone_ = false;
   ByteLink::Clock::time_point lastInput_;
+  // Until then keystrokeWaiting() answers "no" without looking again; reset
+  // whenever a key is taken, so the next check after a key always looks.
+  ByteLink::Clock::time_point nextKeyCheck_{};
 };
 
 LinkedConsole::~LinkedConsole() {
@@ -210,9 +219,13 @@ size_t LinkedConsole::waitForInput(int timeoutMs) {
 
 bool LinkedConsole::keystrokeWaiting() {
   if (decoder_.hasKey() || endingSignal()) return true;
+  const auto now = link_->now();
+  if (now < nextKeyCheck_) return false;
   while (!gone_ && !decoder_.hasKey() && waitForInput(0) > 0) {
   }
-  return decoder_.hasKey();
+  if (decoder_.hasKey()) return true;
+  nextKeyCheck_ = now + kKeyCheckInterval;
+  return false;
 }
 
 Keystroke LinkedConsole::readKeystroke() {
@@ -221,7 +234,10 @@ Keystroke LinkedConsole::readKeystroke() {
       takeUpEnding();
       throw EndingSignal(sig);
     }
-    if (decoder_.hasKey()) return decoder_.takeKey();
+    if (decoder_.hasKey()) {
+      nextKeyCheck_ = {};
+      return decoder_.takeKey();
+    }
     present();
     if (gone_) throw TerminalGone();
     waitForInput(timeoutLeft());

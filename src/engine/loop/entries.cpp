@@ -6,6 +6,7 @@
 #include "engine/base/installation_area.h"
 #include "engine/commands/error_list.h"
 #include "engine/loop/command_loop.h"
+#include "engine/loop/command_table.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/run_end.h"
@@ -71,7 +72,7 @@ void engineInit(Workspace& w) {
   initPrompt(w.optionString);
   initPrompt(w.blockFileName);
   initPrompt(w.lineAnswer);
-  w.delimiterSet = delimiterTable();
+  w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
@@ -98,7 +99,7 @@ int16_t engineRun(Workspace& w) {
     w.at(w.textEnd()) = kCR;
     w.at(w.textEnd() + 1) = kLF;
     ++w.textEnd();
-    w.delimiterSet = delimiterTable();
+    w.delimiterSet = delimiterTable(w.setup.installArea);
     if (!(w.modeFlags() & mode::kResume)) {
       try {
         w.statusValid = false;

@@ -319,7 +319,7 @@ std::vector<HelpLine> helpLines(const KeyTables& tables, const HelpPage* page,
 }
 
 void Help(Workspace& w) {
-  const std::optional<KeyTables> tables = readKeyTables(installationArea.data());
+  const std::optional<KeyTables> tables = readKeyTables(w.setup.installArea);
   if (!tables) return;  // a damaged area: the key path reads it all the same
   HelpScreen(w, *tables).run();
   // Everything the help screen covered is drawn again from the text: the
