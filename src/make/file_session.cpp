@@ -23,11 +23,17 @@ constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErr
 // Row 25 holds 80 columns; writing the 80th would scroll the screen.
 constexpr size_t kRowText = 79;
 
-// F10, the one exit key, on the help screen.
+// The exit keys on the help screen, in the order of their table.
 constexpr engine::HostKey kHostKeys[] = {
     {"SaveAndNextFile", "save a changed file, on to the next"},
+    {"LeaveTheRest", "leave this file and the rest"},
 };
-static_assert(std::size(kHostKeys) == 1 && kMakeExitKeys[3] == 0, "one host key per exit key");
+consteval size_t exitKeyCount() {
+  size_t n = 0;
+  for (size_t i = 0; kMakeExitKeys[i] != 0; i += 1 + kMakeExitKeys[i]) ++n;
+  return n;
+}
+static_assert(std::size(kHostKeys) == exitKeyCount(), "every exit key on the help screen");
 const engine::HelpPage kHelpPage{.program = "kavrin-make " KAVRIN_VERSION,
                                  .hostTitle = "kavrin-make",
                                  .exitKeys = kHostKeys,
@@ -64,9 +70,9 @@ void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr)
 
 std::string makeHelpLine() {
   using instance::ownHelpItem;
-  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next error  ") +
-                     ownHelpItem(engine::kPrevError, "Alt-E", "Previous  ") +
-                     "F10=Save, next file  " + ownHelpItem(engine::kQuit, "^K^D", "Quit");
+  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next  ") +
+                     ownHelpItem(engine::kPrevError, "Alt-E", "Prev  ") + "F10=Save+next  " +
+                     ownHelpItem(engine::kQuit, "^K^D", "Quit  ") + "Alt-Q=Leave rest";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > frontend::kHelpLineWidth) line.resize(frontend::kHelpLineWidth);
   return line;
@@ -101,7 +107,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   editor.Reset();
   instance::setStartModes(editor, modes);
   editor.help = kHelpPage;
-  records = errorRecords(editor, diskText, diagnostics, file);
+  std::vector<std::vector<uint16_t>> shared;
+  records = errorRecords(editor, diskText, diagnostics, file, &shared);
+  for (const std::vector<uint16_t>& group : shared) joinErrorTexts(group);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;
 
@@ -112,10 +120,21 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.line.clear();
   }
 
+  const int16_t ended = editor.Run("");
+  if (ended == 1 && editor.IsModified()) {
+    // Alt-Q: one question for the changed file, then the walk ends.
+    paintRow25(con, "Save the changes to \"" + name + "\"? Y/N ",
+               static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    const bool save = frontend::readYesNo(con) == 'Y';
+    if (!save) {
+      notes.add("Changes to \"" + name + "\" not saved");
+      return TurnEnd::kLeaveRest;
+    }
+  }
   // F10 saves a changed file as it is, without a backup; a file changed on
   // the disk since it was loaded is not overwritten unasked, nor is one
   // saved unasked that would load again cut short: the exit dialogue asks.
-  if (editor.Run("") == 0 &&
+  if (ended >= 0 &&
       !(editor.IsModified() && (editor.ChangedOnDisk() || editor.EndsEarlyWhenLoaded()))) {
     if (editor.IsModified()) {
       instance::SaveReport report;
@@ -128,12 +147,12 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     } else {
       notes.add("No Changes to \"" + name + "\"");
     }
-    return TurnEnd::kEdited;
+    return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
   }
   frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
   dialogue.signOff = {};
   frontend::exitDialogue(con, name, dialogue);
-  return TurnEnd::kEdited;
+  return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
 }
 
 void writeNotes(platform::TextConsole& con, TurnNotes& notes) {

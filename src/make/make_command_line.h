@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instance/start_modes.h"
+#include "make/diagnostic_parser.h"
 
 namespace kavrin::make {
 
@@ -25,14 +26,16 @@ struct MakeCommandLine {
   std::string logFile;               // with fromLog: a file name, or "-" for standard input
   instance::ModeChoice modes;        // tab mode and auto-indent; none: as each file says
   std::string error;                 // with kError: one line, no line end
+  // --columns: how a column counts when the log does not show its tool.
+  ColumnUnit columns = ColumnUnit::kDisplay;
 };
 
 // Reads the arguments after the program's own name. Options stand before the
-// command: -f LOGFILE / --file=LOGFILE, --tabs, --no-tabs, --indent,
-// --no-indent, -h/--help, -V/--version, and -- to end them; the first other
-// argument starts the command, so that its own options (gcc -c ...) stay its
-// own. `variable` is the value of KAVRIN, whose modes are read first, as
-// kavrin reads them. Pure.
+// command: -f LOGFILE / --file=LOGFILE, --columns=display|bytes|chars,
+// --tabs, --no-tabs, --indent, --no-indent, -h/--help, -V/--version, and --
+// to end them; the first other argument starts the command, so that its own
+// options (gcc -c ...) stay its own. `variable` is the value of KAVRIN, whose
+// modes are read first, as kavrin reads them. Pure.
 MakeCommandLine parseMakeCommandLine(std::span<const char* const> args,
                                      std::string_view variable = {});
 

@@ -98,9 +98,15 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, const instance::Mode
     // A fresh editor for every file: nothing of the one before carries over.
     instance::EditorInstance editor;
     std::vector<uint8_t> records;
-    const int code = frontend::runGuarded(
-        con, editor, [&] { editAtErrors(con, editor, records, file, diagnostics, notes, modes); });
+    TurnEnd end = TurnEnd::kEdited;
+    const int code = frontend::runGuarded(con, editor, [&] {
+      end = editAtErrors(con, editor, records, file, diagnostics, notes, modes);
+    });
     if (code != 0) return code;
+    if (end == TurnEnd::kLeaveRest) {
+      askAgain = false;
+      break;
+    }
   }
   writeNotes(con, notes);
   next = Next::kStop;
@@ -157,8 +163,14 @@ int runMake(int argc, char** argv) {
     if (!getOutput(cl, out, code)) return code;
     if (out.signal == SIGINT || out.signal == SIGQUIT) return out.status;  // the user stopped it
     if (out.cut) writeErrorLine("kavrin-make: only the first 64 MiB of the output were read");
-    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir);
+    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir, cl.columns);
     if (diagnostics.empty()) {
+      if (cl.fromLog) {
+        // A log has no status of its own to report.
+        writePlainLine("No error places in " +
+                       (cl.logFile == "-" ? std::string("standard input") : cl.logFile) + ".");
+        return 0;
+      }
       if (out.status == 0) {
         writePlainLine("Build clean.");
         return 0;

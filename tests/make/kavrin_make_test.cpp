@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/pty_session.h"
@@ -99,8 +101,44 @@ TEST(KavrinMake, LogFromAPipeKeysFromTheTerminal) {
   EXPECT_EQ(dir.read("b.txt"), "three\n");
 }
 
+std::string capturedFile(const std::string& name) {
+  std::ifstream in(std::string(KAVRIN_SOURCE_DIR) + "/tests/make/captured/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// flake8's real output over a file whose first finding is at 1:1 and with
+// two findings at one place: Alt-X moves on from 1:1, and the two share a
+// stop whose message names both.
+TEST(KavrinMake, AltXStepsFromTheFirstByteAndThroughTwoErrorsAtOnePlace) {
+  TempDir dir;
+  dir.write("report.py", capturedFile("flake8_tabs/report.py"));
+  dir.write("lint.log", capturedFile("flake8_tabs.txt"));
+  PtySession s({.program = kProgram, .args = {"-f", "lint.log"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: F401 'os' imported but unused")) << s.dump();
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 2 && s.cursorCol() == 1; })) << s.dump();
+  s.send("\x1bx");
+  ASSERT_TRUE(
+      s.waitForText("Error 2: W191 indentation contains tabs; E101 indentation contains mixed"))
+      << s.dump();
+  // Line 6, "    <TAB>return": the TAB after four blanks.
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 7 && s.cursorCol() == 5; })) << s.dump();
+  s.send("\x1bx");
+  ASSERT_TRUE(s.waitForText("Error 4: E702 multiple statements")) << s.dump();
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 2: W191")) << s.dump();
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 1: F401")) << s.dump();
+  s.send("\x1bq");  // Alt-Q: nothing changed, nothing asked
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+}
+
 // Y reads a log again: the same places open a fresh editor on the terminal
-// taken over anew; a log emptied meanwhile is a clean build.
+// taken over anew; a log emptied meanwhile names no places.
 TEST(KavrinMake, BuildAgainReadsTheLogAnew) {
   TempDir dir;
   dir.write("a.txt", "one\n");
@@ -118,7 +156,7 @@ TEST(KavrinMake, BuildAgainReadsTheLogAnew) {
     if (round == 2) dir.write("build.log", "all fine\n");
     s.send("y");
   }
-  ASSERT_TRUE(s.waitForText("Build clean.")) << s.dump();
+  ASSERT_TRUE(s.waitForText("No error places in build.log.")) << s.dump();
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
 }
 
@@ -179,7 +217,8 @@ TEST(KavrinMake, RunsWithoutTheEditor) {
   };
   const Case cases[] = {
       {{"true"}, 0, "Build clean.", ""},
-      {{"-f", "good.log"}, 0, "Build clean.", ""},
+      {{"-f", "good.log"}, 0, "No error places in good.log.", ""},
+      {{"--columns=tabs", "-f", "good.log"}, 2, "", "invalid argument 'tabs' for '--columns'"},
       // A failure that names no place is no clean build.
       {{"sh", "-c", "echo oops; exit 3"}, 3, "oops", "exit status 3"},
       {{"no-such-command-here"}, 127, "", "cannot run no-such-command-here"},

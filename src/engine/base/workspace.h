@@ -245,6 +245,10 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // True when the error NextError or PrevError showed last stands at the
+  // text's first byte: NextError moves on from it instead of showing it
+  // again. Any other error shown clears it.
+  bool errorShownAtStart;
   // The caller's part of the help screen (null: the key tables alone); the
   // caller sets it before every run.
   const HelpPage* helpPage;

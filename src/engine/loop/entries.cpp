@@ -91,6 +91,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  w.errorShownAtStart = false;
 }
 
 int16_t engineRun(Workspace& w) {
@@ -107,6 +108,7 @@ int16_t engineRun(Workspace& w) {
         installEditWindow(w);
         gotoTextPos(w, w.textStart() + offset);
         showStartMessage(w);
+        w.errorShownAtStart = false;
         if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
       } catch (const AbandonCommand&) {
         // The first error's message was confirmed: start editing.
