@@ -134,6 +134,8 @@ static_assert(everyCommandOnce(), "the help lists every assigned command exactly
 
 // Column of the help lines at which what a command does begins.
 constexpr size_t kWhatColumn = 45;
+// The widest row the help screen draws: winCols is a byte.
+constexpr int kMaxRowCells = 256;
 
 std::string entryLine(std::string line, const char* what) {
   line.append(line.size() < kWhatColumn ? kWhatColumn - line.size() : 1, ' ');
@@ -227,7 +229,7 @@ class HelpScreen {
   // Rows 1 to winRows - 1 show the list; row 0 and row winRows say what the
   // screen is.
   int listRows() const { return std::max(1, w_.winRows - 1); }
-  int width() const { return std::min(w_.winCols + 1, static_cast<int>(sizeof w_.rowCells / 2)); }
+  int width() const { return std::min(w_.winCols + 1, kMaxRowCells); }
 
   void scrollTo(int first) {
     const int last = std::max(0, static_cast<int>(lines_.size()) - listRows());
@@ -237,12 +239,13 @@ class HelpScreen {
   // The window's row `row`, whole, in one attribute.
   void putRow(int row, std::string_view text, AttrIndex attr) {
     selectAttr(w_, attr);
+    uint8_t cells[2 * kMaxRowCells];
     const int n = width();
     for (int i = 0; i < n; ++i) {
-      w_.rowCells[2 * i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
-      w_.rowCells[2 * i + 1] = w_.currentAttr;
+      cells[2 * i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
+      cells[2 * i + 1] = w_.currentAttr;
     }
-    writeCells(w_, static_cast<uint16_t>(w_.windowOrigin + w_.rowStride * row), w_.rowCells, n);
+    writeCells(w_, w_.windowOrigin + w_.rowStride * row, cells, n);
   }
 
   std::string topLine() const {
