@@ -87,6 +87,30 @@ TEST(HelpScreen, NamesQuitWithItsKeyAndEscBringsBackTheExactScreen) {
   EXPECT_EQ(dir.read("notes.txt"), numberedLines(40));
 }
 
+// A resize while the help is shown draws it again at the new size, and the
+// text comes back at that size.
+TEST(HelpScreen, FollowsAResize) {
+  TempDir dir;
+  dir.write("notes.txt", numberedLines(60));
+  PtySession s({.program = KAVRIN_BINARY, .args = {"notes.txt"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("line 1")) << s.dump();
+  s.sendKeys("<F1>");
+  ASSERT_TRUE(s.waitForText("Esc or F1: back to the text")) << s.dump();
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(24).find("lines 1-22 of ") != std::string::npos; }))
+      << s.dump();
+  s.resize(100, 40);
+  // The window's rows 1 to 37 hold the list now, row 39 says so.
+  EXPECT_TRUE(s.waitUntil([&] { return s.row(39).find("lines 1-37 of ") != std::string::npos; }))
+      << s.dump();
+  EXPECT_NE(s.row(1).find("Esc or F1: back to the text"), std::string::npos) << s.dump();
+  EXPECT_EQ(s.row(2), "Help and leaving") << s.dump();
+  s.sendKeys("<Esc>");
+  EXPECT_TRUE(s.waitUntil([&] { return s.row(39) == "line 38" && s.row(2) == "line 1"; }))
+      << s.dump();
+  s.sendKeys("^K^D");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+}
+
 TEST(GotoLine, GoesToTheLineAndCtrlQPGoesBack) {
   TempDir dir;
   dir.write("notes.txt", numberedLines(40));

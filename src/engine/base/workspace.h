@@ -35,6 +35,9 @@ using WinCol = uint8_t;
 inline constexpr uint16_t kTextAreaStart = 1123;
 inline constexpr int kLineBufferSize = 250;
 inline constexpr int kLineUsable = 248;
+// The widest edit window: every column a line can hold, and the blank column
+// that a window keeps at its right edge.
+inline constexpr int kMaxWindowCols = kLineUsable + 1;
 
 // ModeFlags bits (the low byte of modeFlags).
 namespace mode {
@@ -96,6 +99,16 @@ struct SetupParams {
 };
 
 struct Workspace;
+
+// A screen of its own that a command draws over the whole window while it
+// reads keys (the help). A new window size draws it again.
+class OwnScreen {
+ public:
+  virtual void redraw() = 0;
+
+ protected:
+  ~OwnScreen() = default;
+};
 
 // Gives the text for an error number of the caller's ErrorList.
 using ErrorTextSource = const char* (*)(uint16_t errorNumber);
@@ -214,10 +227,10 @@ struct Workspace {
   uint8_t winRows;             // index of the window's last row
   char pathBuffer[64];
   TextPos placeMarkers[4];
-  uint8_t rowCells[160];  // 80 cells of character, attribute
+  uint8_t rowCells[160];  // unused: a row is built where it is drawn, as wide as the window
   uint16_t screenBase;    // write-only: the console has no screen memory to address
-  uint16_t windowOrigin;
-  uint8_t rowStride;
+  uint32_t windowOrigin;  // byte offset of the window's top-left cell in screen memory
+  uint16_t rowStride;     // bytes per screen row: the screen's width is the terminal's
   uint8_t retraceWait;
   uint8_t drawRow;
   ColourSet activeColourSet;
@@ -254,6 +267,9 @@ struct Workspace {
   const HelpPage* helpPage;
   // The answer of the GotoLine prompt, offered again at the next.
   PromptString<15> lineAnswer;
+  // The screen a command shows over the window; null while the window shows
+  // the text.
+  OwnScreen* ownScreen;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

@@ -170,7 +170,7 @@ std::string firstKeyName(const KeyTables& tables, int command) {
 
 // The help screen while it is shown: the list, how far it is scrolled, and
 // what its top and bottom rows say.
-class HelpScreen {
+class HelpScreen final : public OwnScreen {
  public:
   HelpScreen(Workspace& w, const KeyTables& tables)
       : w_(w),
@@ -180,10 +180,20 @@ class HelpScreen {
     // The caller's exit keys end no run from under the help screen: they
     // would leave it drawn over the text.
     w.params.exitKeys = nullptr;
+    w.ownScreen = this;
   }
-  ~HelpScreen() { w_.params.exitKeys = savedExitKeys_; }
+  ~HelpScreen() {
+    w_.params.exitKeys = savedExitKeys_;
+    w_.ownScreen = nullptr;
+  }
   HelpScreen(const HelpScreen&) = delete;
   HelpScreen& operator=(const HelpScreen&) = delete;
+
+  // At a new window size: the same first line where it can stay.
+  void redraw() override {
+    scrollTo(first_);
+    draw();
+  }
 
   void run() {
     for (;;) {
