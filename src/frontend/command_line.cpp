@@ -18,6 +18,8 @@ bool readSetting(std::string_view arg, EditChoices& choices) {
     choices.form = SaveForm::kLf;
   } else if (arg == "--crlf") {
     choices.form = SaveForm::kCrLf;
+  } else if (arg == "--pc") {
+    choices.pc = true;
   } else {
     return instance::readModeOption(arg, choices.modes);
   }
@@ -112,6 +114,8 @@ std::string helpText() {
          "  +LINE[:COL]       start with the cursor on line LINE (at column COL)\n"
          "      --lf          save with LF line ends, as Linux text files have\n"
          "      --crlf        save with CR LF line ends and an end-of-file byte (1A)\n"
+         "      --pc          take the file as PC bytes: each byte a PC character, CR LF\n"
+         "                    line ends, an end-of-file byte on save\n"
          "      --tabs        start in tab mode: Tab enters a TAB\n"
          "      --no-tabs     start with Tab filling blanks up to the line above's words\n"
          "      --indent      start with auto-indent on: a new line starts indented\n"

@@ -37,6 +37,7 @@ using StartPlace = engine::TextPlace;
 struct EditChoices {
   std::optional<StartPlace> place;  // from +LINE[:COL]; none: the text's start
   SaveForm form = SaveForm::kAsLoaded;
+  bool pc = false;             // --pc: the file taken as PC bytes, whatever it holds
   instance::ModeChoice modes;  // tab mode and auto-indent; none: as the file says
 };
 
@@ -53,8 +54,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's own name. Options come before the
-// file name: +LINE, +LINE:COL, --lf, --crlf, --tabs, --no-tabs, --indent,
-// --no-indent, --keys, -h/--help, -V/--version, and -- to end them.
+// file name: +LINE, +LINE:COL, --lf, --crlf, --pc, --tabs, --no-tabs,
+// --indent, --no-indent, --keys, -h/--help, -V/--version, and -- to end them.
 // Everything after the file name is a further name. Help, version and the
 // key chart take effect where they stand, so that `kavrin --help anything`
 // always helps. `variable` is the value of KAVRIN, read first (see
@@ -65,7 +66,7 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
 
 // Reads the value of KAVRIN into `choices`: words set off by blanks or TABs,
 // each one of the options that say how a file is edited (--lf, --crlf,
-// --tabs, --no-tabs, --indent, --no-indent). Gives "" or, for the first word
+// --pc, --tabs, --no-tabs, --indent, --no-indent). Gives "" or, for the first word
 // that is none of them, why, for example "unknown option --bogus".
 std::string readOptionsVariable(std::string_view value, EditChoices& choices);
 

@@ -192,6 +192,8 @@ TEST(OptionsVariableErrors, AreSaidOnlyWhenAFileIsEdited) {
   EXPECT_EQ(parseCommandLine(help, "--bogus").action, Action::kHelp);
   EXPECT_EQ(parseCommandLine(none, "--bogus").action, Action::kUsage);
   EXPECT_EQ(parseCommandLine(bad, "--worse").error, "kavrin: unknown option --bogus");
+  const std::vector<const char*> file = {"a"};
+  EXPECT_TRUE(parseCommandLine(file, "--pc").choices.pc) << "a setting like the others";
 }
 
 TEST(HelpText, NamesEveryOptionAndWhereToReadMore) {
