@@ -7,6 +7,7 @@
 #include "engine/screen/window.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
+#include "platform/end_mark.h"
 #include "support/text_pos_print.h"
 
 namespace kavrin::fuzz {
@@ -224,7 +225,7 @@ void InvariantChecker::afterRun() {
   const instance::EditorInstance& ed = ed_;
   const engine::EngineParams& p = ed.params;
   if (p.textEnd > p.spaceEnd) fail("after the run textEnd passes spaceEnd");
-  if (ed_.params.textBase[p.textStart.value() + p.textEnd.value()] != engine::kEndOfFile)
+  if (ed_.params.textBase[p.textStart.value() + p.textEnd.value()] != platform::kEndMark)
     fail("after the run the byte at textEnd is not the end-of-file mark");
   if (p.blockBegin > p.textEnd || p.blockEnd > p.textEnd)
     fail("after the run a block mark lies outside the text");

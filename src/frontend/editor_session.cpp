@@ -10,6 +10,7 @@
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
 #include "instance/help_keys.h"
+#include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
 #include "platform/signal_relay.h"
@@ -78,12 +79,11 @@ std::string signalName(int sig) {
 // the workspace.
 bool crashText(void* context, CrashText& text) {
   static uint8_t line[engine::RescuePieces::kLineRoom];
-  static constexpr uint8_t kEndMark = 0x1A;
   engine::RescuePieces pieces;
   if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
     return false;
   for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
-  if (pieces.endMark) text.piece[3] = {&kEndMark, 1};
+  if (pieces.endMark) text.piece[3] = {&platform::kEndMark, 1};
   return true;
 }
 
@@ -113,6 +113,7 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
   DialogueFile file;
   file.modified = editor.IsModified();
   file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.endsEarlyWhenLoaded = [&editor] { return editor.EndsEarlyWhenLoaded(); };
   file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
     return editor.Save(makeBackup, &report);
   };

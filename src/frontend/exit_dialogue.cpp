@@ -44,19 +44,26 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
   con.writeLine("Note: File was modified.");
   con.write("Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ");
   if (readYesNo(con) == 'Y') {
-    if (file.changedOnDisk && file.changedOnDisk()) {
-      con.writeLine(kChangedOnDiskNote);
+    // A note and its question: Y goes on to the save; N keeps the text in a
+    // rescue file instead, asked again while none can be written. False when
+    // the text went elsewhere.
+    auto saveAllTheSame = [&](std::string_view note, std::string_view prompt) {
+      con.writeLine(note);
       for (;;) {
-        con.write(kOverwritePrompt);
-        if (readYesNo(con) == 'Y') break;
+        con.write(prompt);
+        if (readYesNo(con) == 'Y') return true;
         std::string where;
         const bool kept = file.keepElsewhere(where);
         con.writeLine(where);
-        if (kept) {
-          closingLines(con, fileName, file.signOff);
-          return;
-        }
+        if (kept) return false;
       }
+    };
+    if ((file.changedOnDisk && file.changedOnDisk() &&
+         !saveAllTheSame(kChangedOnDiskNote, kOverwritePrompt)) ||
+        (file.endsEarlyWhenLoaded && file.endsEarlyWhenLoaded() &&
+         !saveAllTheSame(kEndsEarlyNote, kEndsEarlyPrompt))) {
+      closingLines(con, fileName, file.signOff);
+      return;
     }
     con.write("Create .BAK (backup file) of original file? Y/N -> ");
     const bool backup = readYesNo(con) == 'Y';

@@ -124,11 +124,7 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   if (!(params.modified & 1)) return std::nullopt;
   // The call gate carries the record back however an entry ends.
   const engine::TextPos textEnd = params.textEnd + params.textStart.value();
-  std::string held = engine::rescueText(workspace(), textEnd);
-  // In the engine's form the text ends in its end-of-file byte; the file's
-  // own form decides whether one is written.
-  if (!held.empty()) held.pop_back();
-  return diskBytes(held, form);
+  return diskBytes(engine::rescueText(workspace(), textEnd), form);
 }
 
 bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line) {

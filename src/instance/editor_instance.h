@@ -112,6 +112,9 @@ class EditorInstance {
   // The file keeps its owner, group, mode, ACLs, extended attributes and
   // hard links.
   uint16_t Save(bool makeBackup, SaveReport* report = nullptr);
+  // True when the file Save would write now would not load again as the
+  // whole text: the text holds an end-of-file mark where Load cuts.
+  bool EndsEarlyWhenLoaded() const;
   // True when the file under fileName is no longer the one Load read (or
   // Save last wrote): another file, or written since, or made or removed.
   bool ChangedOnDisk() const;
@@ -122,8 +125,9 @@ class EditorInstance {
   std::optional<std::string> UnsavedText();
   // The unsaved text as it lies in memory at this moment, also in the middle
   // of a run, found without allocating: for a rescue from a crash signal
-  // handler. In the engine's form (CR LF lines, the PC character set, the
-  // end-of-file byte), not the file's; the line being edited is laid out in
+  // handler. In the engine's form (CR LF lines, the PC character set), not
+  // the file's; pieces.endMark tells whether the file's form asks for the
+  // end-of-file mark behind it. The line being edited is laid out in
   // `line` (engine::RescuePieces::kLineRoom bytes). False when the text has
   // no unsaved changes. Reads memory only.
   bool UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line);

@@ -80,10 +80,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;
   }
+  // The file as the compiler read it, for the places of its errors. Load
+  // has given the form its end-of-file mark only when the file had one.
   const std::string diskText = fileBytes(file.file);
-  // A source file gets no end-of-file byte it did not have: compilers take
-  // a 1A for a stray character, and the build would fail on it.
-  if (diskText.find('\x1A') == std::string::npos) editor.form.endMark = false;
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
@@ -99,9 +98,10 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   }
 
   // F10 saves a changed file as it is, without a backup; a file changed on
-  // the disk since it was loaded is not overwritten unasked: the exit
-  // dialogue asks.
-  if (editor.Run("") == 0 && !(editor.IsModified() && editor.ChangedOnDisk())) {
+  // the disk since it was loaded is not overwritten unasked, nor is one
+  // saved unasked that would load again cut short: the exit dialogue asks.
+  if (editor.Run("") == 0 &&
+      !(editor.IsModified() && (editor.ChangedOnDisk() || editor.EndsEarlyWhenLoaded()))) {
     if (editor.IsModified()) {
       instance::SaveReport report;
       if (editor.Save(false, &report) != instance::kSaved) {

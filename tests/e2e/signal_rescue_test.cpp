@@ -60,7 +60,7 @@ TEST_P(EndingSignals, UnsavedChangesGoToTheRescueFile) {
   typeAndSee("abc");
   kill(s.pid(), sig);
   EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A") << "the line being edited included";
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n") << "the line being edited included";
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
   EXPECT_TRUE(s.waitForText("kavrin: ended by " + std::string("SIG") + sigabbrev_np(sig) +
                             "; the unsaved text is in " + (dir / "notes.txt.save")))
@@ -103,7 +103,7 @@ TEST_P(CrashSignals, TheTextIsRescuedAndTheSignalEndsTheProgram) {
   typeAndSee("abc");
   kill(s.pid(), sig);
   EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
   EXPECT_TRUE(s.waitForText("kavrin: ended by SIG" + std::string(sigabbrev_np(sig)) +
                             "; the unsaved text is in " + (dir / "notes.txt.save")))
@@ -157,13 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
     , Waits,
     ::testing::Values(
         WaitCase{"FindPrompt", "^QF", [](PtySession& s) { return rowHas(s, 1, "Find"); }, SIGINT,
-                 "xone\r\n\x1A"},
+                 "xone\r\n"},
         WaitCase{"SaveQuestion", "<Enter>^K^D",
                  [](PtySession& s) { return s.flowText().find("Y/N -> ") != std::string::npos; },
-                 SIGHUP, "x\r\none\r\n\x1A"},
+                 SIGHUP, "x\r\none\r\n"},
         WaitCase{"BackupQuestion", "^K^Dy",
                  [](PtySession& s) { return s.flowText().find(".BAK") != std::string::npos; },
-                 SIGTERM, "xone\r\n\x1A"}),
+                 SIGTERM, "xone\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
@@ -173,7 +173,7 @@ TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
   EXPECT_EQ(dir.read("notes.txt.save"), "an older rescue");
-  EXPECT_EQ(dir.read("notes.txt.save.1"), "newone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save.1"), "newone\r\n");
   EXPECT_TRUE(s.waitForText("the unsaved text is in " + (dir / "notes.txt.save.1") +
                             " (notes.txt.save exists)"))
       << s.dump();
@@ -184,7 +184,7 @@ TEST_F(SignalTest, AHangUpKeepsTheText) {
   typeAndSee("lost line ");
   s.hangUp();
   EXPECT_EQ(s.waitForExit(), 128 + SIGHUP);
-  EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
 }
 
@@ -235,7 +235,7 @@ TEST_F(SignalTest, ATerminalThatTakesNoOutputDoesNotHoldTheRescueBack) {
   ASSERT_TRUE(dir.exists("long.txt.save")) << "the rescue waited for the terminal";
   // Now the terminal drains, and the program can give it back and end.
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM);
-  EXPECT_EQ(dir.read("long.txt.save"), "kept" + text + "\x1A");
+  EXPECT_EQ(dir.read("long.txt.save"), "kept" + text);
   EXPECT_TRUE(cooked(s.terminalModes()));
 }
 
@@ -246,7 +246,7 @@ TEST_F(SignalTest, DuringTheExitDialogueTheTextIsKeptAsTheSaveWouldWriteIt) {
   ASSERT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "x\r\none\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "x\r\none\r\n");
   // Below the question it interrupted, not over it.
   EXPECT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
   EXPECT_TRUE(s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in ")) << s.dump();
@@ -287,7 +287,7 @@ TEST_P(FileSizeLimit, FailsTheSaveAndLeavesNoPartialFile) {
   std::sort(left.begin(), left.end());
   if (GetParam().rescued) {
     EXPECT_EQ(left, (std::vector<std::string>{"long.txt", "long.txt.save"}));
-    EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+    EXPECT_EQ(dir.read("long.txt.save"), "x" + text);
   } else {
     EXPECT_EQ(left, (std::vector<std::string>{"long.txt"}));
     EXPECT_TRUE(s.waitForText("The edited text could not be written to any file")) << s.dump();
@@ -334,7 +334,7 @@ TEST_F(SignalTest, ASaveWaitingOnAFullPipeEndsByASignal) {
   ASSERT_TRUE(blocked) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+  EXPECT_EQ(dir.read("long.txt.save"), "x" + text);
   EXPECT_TRUE(
       s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in " + (dir / "long.txt.save")))
       << s.dump();
@@ -360,7 +360,7 @@ TEST_F(SignalTest, AWaitForThePrintSpoolerEndsByASignal) {
   ASSERT_TRUE(waiting) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n");
   EXPECT_TRUE(cooked(s.terminalModes()));
   kill(std::stoi(dir.read("lp.pid")), SIGKILL);
 }

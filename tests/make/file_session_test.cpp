@@ -129,6 +129,17 @@ TEST_F(FileSessionTest, ACrLfFileGetsNoEndOfFileByteItDidNotHave) {
   }
 }
 
+// F10 does not save unasked a text that would load again cut short at a
+// ^Z: the exit dialogue asks, as for a file changed on the disk.
+TEST_F(FileSessionTest, F10AsksBeforeSavingATextThatWouldLoadAgainCutShort) {
+  dir.write("a.c", "int x = 1\n");
+  diagnostics = {at("a.c", 1, 10, "error: expected ';'")};
+  mem.type(";^P^Z<F10>yyn");
+  EXPECT_EQ(turn(0), TurnEnd::kEdited);
+  EXPECT_EQ(dir.read("a.c"), "int x = 1;\x1A\n");
+  EXPECT_EQ(mem.keysLeft(), 0u) << "each answer was asked for";
+}
+
 // A save that fails ends the program as kavrin's does: the text is rescued
 // by the caller, and the second line says the file on disk is untouched.
 TEST_F(FileSessionTest, F10ThatCannotSaveSaysThePreviousFileIsUnchanged) {
