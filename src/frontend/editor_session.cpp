@@ -107,6 +107,14 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
   return true;
 }
 
+// The end of a session by an ending signal, taken up: a terminal that hung
+// up (as SIGHUP) too, whose screen nobody sees any more; the file is what
+// counts. Gives the exit code.
+int endedBy(platform::TextConsole& con, instance::EditorInstance& editor, int sig) {
+  keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
+  return 128 + sig;
+}
+
 }  // namespace
 
 DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
@@ -166,22 +174,15 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     if (!e.note.empty()) con.writeLine(e.note);
     if (platform::endingPending()) {
       // The failure came of a wait that an ending signal cut short.
-      const int sig = platform::endingSignal();
       platform::takeUpEnding();
-      keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
-      return 128 + sig;
+      return endedBy(con, editor, platform::endingSignal());
     }
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;
   } catch (const platform::EndingSignal& e) {
     con.leaveScreen();
-    keepUnsavedText(con, editor, "kavrin: ended by " + signalName(e.signal) + "; the unsaved text");
-    return 128 + e.signal;
-  } catch (const platform::TerminalGone&) {
-    // Nobody sees the screen any more; the file is what counts.
-    keepUnsavedText(con, editor, "kavrin: the terminal hung up; the unsaved text");
-    return 128 + SIGHUP;
+    return endedBy(con, editor, e.signal);
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; keep the text all the same,
     // since the rescue never writes over a file.

@@ -45,8 +45,8 @@ void paintHelpLine(platform::TextConsole& con);
 // Runs the editor on the file named by `fileName` (as typed) through the exit
 // dialogue and sign-off; a fatal problem is written as one line where the
 // cursor stands. Gives the exit code: 0, or 1 after a fatal message. A signal
-// that asks the program to end (EndingSignal) or a hang-up (TerminalGone)
-// ends the session at once with 128 + the signal (SIGHUP for a hang-up).
+// that asks the program to end, or a hang-up (as SIGHUP), ends the session
+// at once with 128 + the signal (EndingSignal).
 // Whenever the session ends with unsaved changes (those, a failed save, an
 // internal error), the text is first written to a rescue file beside the
 // edited one, and a line says where. `choices` are the command line's: where

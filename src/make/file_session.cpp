@@ -52,9 +52,9 @@ void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr)
 
 std::string makeHelpLine() {
   using instance::ownHelpItem;
-  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next error  ") +
-                     ownHelpItem(engine::kPrevError, "Alt-E", "Previous  ") +
-                     "F10=Save, next file  " + ownHelpItem(engine::kQuit, "^K^D", "Quit");
+  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next  ") +
+                     ownHelpItem(engine::kPrevError, "Alt-E", "Prev  ") + "F10=Save+next  " +
+                     ownHelpItem(engine::kQuit, "^K^D", "Quit  ") + "Alt-Q=Leave rest";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > frontend::kHelpLineWidth) line.resize(frontend::kHelpLineWidth);
   return line;
@@ -86,7 +86,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
-  records = errorRecords(editor, diskText, diagnostics, file);
+  std::vector<std::vector<uint16_t>> shared;
+  records = errorRecords(editor, diskText, diagnostics, file, &shared);
+  for (const std::vector<uint16_t>& group : shared) joinErrorTexts(group);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;
 
@@ -97,10 +99,21 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     notes.line.clear();
   }
 
+  const int16_t ended = editor.Run("");
+  if (ended == 1 && editor.IsModified()) {
+    // Alt-Q: one question for the changed file, then the walk ends.
+    paintRow25(con, "Save the changes to \"" + name + "\"? Y/N ",
+               static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    const bool save = frontend::readYesNo(con) == 'Y';
+    if (!save) {
+      notes.add("Changes to \"" + name + "\" not saved");
+      return TurnEnd::kLeaveRest;
+    }
+  }
   // F10 saves a changed file as it is, without a backup; a file changed on
   // the disk since it was loaded is not overwritten unasked, nor is one
   // saved unasked that would load again cut short: the exit dialogue asks.
-  if (editor.Run("") == 0 &&
+  if (ended >= 0 &&
       !(editor.IsModified() && (editor.ChangedOnDisk() || editor.EndsEarlyWhenLoaded()))) {
     if (editor.IsModified()) {
       instance::SaveReport report;
@@ -113,12 +126,12 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     } else {
       notes.add("No Changes to \"" + name + "\"");
     }
-    return TurnEnd::kEdited;
+    return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
   }
   frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
   dialogue.signOff = {};
   frontend::exitDialogue(con, name, dialogue);
-  return TurnEnd::kEdited;
+  return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
 }
 
 void writeNotes(platform::TextConsole& con, TurnNotes& notes) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,8 +84,9 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   // out. Gives the number of bytes that came.
   size_t waitForInput(int timeoutMs);
   void checkSize();
-  // The terminal has gone away: marks it so and gives it back as far as
-  // possible; readKeystroke then throws TerminalGone.
+  // The terminal has gone away: marks it so, gives it back as far as
+  // possible and ends the program as SIGHUP does (readKeystroke then throws
+  // EndingSignal).
   void hangUp();
   // Sends kGiveBack and the cursor placement, or the switch back to the
   // terminal's own screen; async-signal-safe.
@@ -169,7 +171,7 @@ void LinkedConsole::output(const char* data, size_t size) {
       renderer_.invalidate();  // part of a frame went out: the terminal shows what we do not know
       return;
     case ByteLink::Sent::kGone:
-      gone_ = true;
+      hangUp();
       return;
   }
 }
@@ -202,8 +204,10 @@ int LinkedConsole::timeoutLeft() const {
 }
 
 void LinkedConsole::hangUp() {
+  if (gone_) return;
   gone_ = true;
   restore();
+  endAsIfSignalled(SIGHUP);
 }
 
 size_t LinkedConsole::waitForInput(int timeoutMs) {
@@ -239,7 +243,7 @@ Keystroke LinkedConsole::readKeystroke() {
       return decoder_.takeKey();
     }
     present();
-    if (gone_) throw TerminalGone();
+    if (gone_) continue;  // it ended the program (hangUp): taken up above
     waitForInput(timeoutLeft());
   }
 }

@@ -188,6 +188,90 @@ TEST_F(SignalTest, AHangUpKeepsTheText) {
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
 }
 
+// The one child of `parent`, or -1.
+pid_t onlyChildOf(pid_t parent) {
+  std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                  "/children");
+  pid_t child = -1;
+  return f >> child ? child : -1;
+}
+
+// True once the process has ended (a zombie or gone).
+bool ended(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(f, stat)) return true;
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// A shell between the terminal and the editor, as a user has it: the
+// hang-up then reaches the editor twice, as the end of its terminal and as
+// the SIGHUP sent when the shell's session ends, in either order. Either
+// way the text is kept, whichever comes first and whenever the other comes.
+struct ShellCase {
+  const char* name;
+  std::vector<std::string> shell;  // the shell's program and arguments
+  std::string typed;               // typed into the shell to start the editor
+  bool terminalFirst;              // the terminal closes, else the shell ends by SIGHUP
+  bool atSaveQuestion = false;     // it happens at the exit dialogue's first question
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShellBetween : public SignalTest, public ::testing::WithParamInterface<ShellCase> {};
+
+// The two endings race each other: a few rounds, so that a path that keeps
+// the text only when it wins is found out.
+TEST_P(ShellBetween, AHangUpKeepsTheText) {
+  const ShellCase& c = GetParam();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dir.write("notes.txt", "one\r\n");
+    std::filesystem::remove(dir / "notes.txt.save");
+    PtyOptions o{.program = c.shell[0], .cwd = dir.path()};
+    o.args.assign(c.shell.begin() + 1, c.shell.end());
+    session.emplace(std::move(o));
+    PtySession& s = *session;
+    if (!c.typed.empty()) s.send(c.typed);
+    ASSERT_TRUE(waitForEditorScreen(s)) << s.dump();
+    typeAndSee("abc");
+    if (c.atSaveQuestion) {
+      s.sendKeys("^K^D");
+      ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+    }
+    const pid_t editor = onlyChildOf(s.pid());
+    ASSERT_GT(editor, 0);
+    if (c.terminalFirst)
+      s.hangUp();
+    else
+      kill(s.pid(), SIGHUP);
+    const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+    while (!ended(editor) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended(editor)) << s.dump();
+    EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n") << s.dump();
+    EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+  }
+}
+
+const std::string kEditNotes = std::string(KAVRIN_BINARY) + " notes.txt";
+const std::vector<std::string> kSh = {"/bin/sh", "-c", kEditNotes + "; echo done"};
+const std::vector<std::string> kBash = {"/bin/bash", "--norc", "--noprofile", "-i"};
+
+INSTANTIATE_TEST_SUITE_P(
+    , ShellBetween,
+    ::testing::Values(ShellCase{"ShTerminalFirst", kSh, "", true},
+                      ShellCase{"ShShellFirst", kSh, "", false},
+                      ShellCase{"BashTerminalFirst", kBash, kEditNotes + "\n", true},
+                      ShellCase{"BashShellFirst", kBash, kEditNotes + "\n", false},
+                      ShellCase{"ShTerminalFirstAtTheSaveQuestion", kSh, "", true, true},
+                      ShellCase{"BashTerminalFirstAtTheSaveQuestion", kBash, kEditNotes + "\n",
+                                true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The system call the process sleeps in, or nothing while it runs.
 std::optional<long> sleepingIn(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");

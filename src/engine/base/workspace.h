@@ -244,6 +244,10 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // True when the error NextError or PrevError showed last stands at the
+  // text's first byte: NextError moves on from it instead of showing it
+  // again. Any other error shown clears it.
+  bool errorShownAtStart;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

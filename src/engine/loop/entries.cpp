@@ -89,6 +89,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  w.errorShownAtStart = false;
 }
 
 int16_t engineRun(Workspace& w) {
@@ -105,6 +106,7 @@ int16_t engineRun(Workspace& w) {
         installEditWindow(w);
         gotoTextPos(w, w.textStart() + offset);
         showStartMessage(w);
+        w.errorShownAtStart = false;
         if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
       } catch (const AbandonCommand&) {
         // The first error's message was confirmed: start editing.
