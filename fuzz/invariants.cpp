@@ -204,7 +204,7 @@ void InvariantChecker::checkScreen(Workspace& w) {
   std::memcpy(static_cast<void*>(&w), &saved, sizeof(Workspace));
 
   std::ostringstream diff;
-  for (int r = 0; r < platform::PcScreen::kRows; ++r) {
+  for (int r = 0; r < redrawn.rows(); ++r) {
     int firstCol = -1;
     for (int c = 0; c < before.cols() && firstCol < 0; ++c)
       if (!(before.at(c, r) == redrawn.at(c, r))) firstCol = c;

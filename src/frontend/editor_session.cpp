@@ -1,11 +1,13 @@
 #include "frontend/editor_session.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/base/command_numbers.h"
+#include "engine/base/workspace.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
@@ -28,8 +30,8 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
-                  "", kNoExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
+                  con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
@@ -51,7 +53,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
         startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
                                      editor.params.textEnd.value()),
                     *choices.place);
-  const int16_t ended = editor.Run("");
+  const int16_t ended = runFollowingDisplay(con, editor);
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.
   con.leaveScreen();
@@ -95,10 +97,10 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
   std::optional<std::string> text = editor.UnsavedText();
   if (!text) return false;
   const RescueFile where = writeRescueFile(editor.params.fileName, *text);
-  if (con.cursorRow() < 25) {
+  if (con.cursorRow() < con.rows()) {
     // The editor was running: the line goes below its window, over the help line.
     con.selectNormal();
-    con.placeCursor(1, 25);
+    con.placeCursor(1, con.rows());
     con.clearToEndOfLine();
   } else if (con.cursorCol() != 1) {
     con.lineEnd();  // after a question of the exit dialogue
@@ -150,11 +152,33 @@ std::string helpLine() {
 }
 
 void paintHelpLine(platform::TextConsole& con) {
-  con.placeCursor(1, 25);
-  con.setAttr(kHelpLineAttr);
-  con.clearToEndOfLine();
-  con.write(helpLine());
+  const std::string line = helpLine();
+  con.setFoot(line, kHelpLineAttr);
+  // The cursor behind the line, as if it had been written there: a fatal
+  // message before the editor starts goes on a line of its own below it.
+  con.placeCursor(std::min(static_cast<int>(line.size()), con.cols() - 1) + 1, con.rows());
   con.selectNormal();
+}
+
+uint8_t windowRight(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(std::min(con.cols(), engine::kMaxWindowCols));
+}
+
+uint8_t windowBottom(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(con.rows() - 1);
+}
+
+int16_t runFollowingDisplay(platform::TextConsole& con, instance::EditorInstance& editor,
+                            std::string_view keys) {
+  con.setResizeListener([&] { editor.Resize(1, 1, windowRight(con), windowBottom(con)); });
+  struct Done {
+    platform::TextConsole& con;
+    ~Done() {
+      con.setResizeListener({});
+      con.clearFoot();
+    }
+  } done{con};
+  return editor.Run(keys);
 }
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,

@@ -22,6 +22,7 @@ struct EditorInstance::Blocks {
   engine::ScreenParams screen{};
   char defaultExt[kDefaultExtMax + 1] = {};
   KeyboardHook keyboardNotification = nullptr;
+  bool running = false;  // inside Run: the workspace holds the live EngineParams
 };
 
 void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, uint16_t lockBits) {
@@ -78,7 +79,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   screen.outLeft = 0;
   screen.outTop = 0;
   screen.outRight = 79;
-  screen.outBottom = 24;
+  screen.outBottom = y2;  // outside a run: the rows of the window
   screen.requestedVideoMode = 0xFF;
   screen.snowCheck = snow ? 0xFF : 0x00;
   screen.monoSet = kMonoSet;
@@ -109,10 +110,35 @@ int16_t EditorInstance::Run(std::string_view keys) {
   engine::Workspace& w = workspace();
   w.fileForm = form;
   w.startMessage = startMessage_.empty() ? nullptr : startMessage_.c_str();
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(blocks_->running);
   int16_t result = static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
   w.startMessage = nullptr;
   startMessage_.clear();
   return result;
+}
+
+void EditorInstance::Resize(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  params.winLeft = static_cast<uint8_t>(x1 - 1);
+  params.winTop = static_cast<uint8_t>(y1 - 1);
+  params.winRight = static_cast<uint8_t>(x2 - 1);
+  params.winBottom = static_cast<uint8_t>(y2 - 1);
+  if (!Running()) return;
+  // Inside a run the workspace's copy of the record is the live one (the
+  // call gate carries it back at the run's end): the window changes there.
+  engine::Workspace& w = workspace();
+  w.params.winLeft = params.winLeft;
+  w.params.winTop = params.winTop;
+  w.params.winRight = params.winRight;
+  w.params.winBottom = params.winBottom;
+  engine::engineResize(w);
+}
+
+bool EditorInstance::Running() const {
+  return blocks_ && blocks_->running;
 }
 
 bool EditorInstance::IsModified() const {

@@ -104,6 +104,15 @@ class EditorInstance {
   // Queues the keys (at most 255) and runs the engine; -1 after Quit, else the
   // index of the exit key that ended the run.
   int16_t Run(std::string_view keys);
+  // Gives the edit window the rectangle (x1,y1)-(x2,y2), one-based and
+  // inclusive as for Init. Called during a run (from the console's resize
+  // handler, between two keys) the window changes at once: the cursor keeps
+  // its line and column, the view follows it and the window is drawn again.
+  // Between runs the next run starts in it. The screen must already have the
+  // size that holds the rectangle.
+  void Resize(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+  // True while Run is in progress.
+  bool Running() const;
   bool IsModified() const;
   // Writes the text in the form `form` under fileName (with the end-of-file
   // byte where form.endMark says), keeping the old file as the .BAK copy

@@ -118,6 +118,42 @@ int16_t engineRun(Workspace& w) {
   }
 }
 
+void engineResize(Workspace& w) {
+  // Drawn also when the run waits inside a prompt, which reads its keys
+  // with screen output off; everything is put back as it was after.
+  const bool output = w.screenOutput;
+  w.screenOutput = true;
+  int col, row;
+  getCursor(w, col, row);
+  const AttrIndex attr = static_cast<AttrIndex>(w.currentAttrIndex);
+  const bool messageShown = !w.statusValid;
+
+  takeWindowGeometry(w);
+  w.savedOutWindow[1] = static_cast<uint16_t>((w.rowStride / 2 - 1) | (w.outBottom << 8));
+  markAllRows(w);
+  w.redrawCursorRow = true;
+  // From the line's first column, as a move to the cursor's column scrolls.
+  w.scrollCol = 0;
+  trackColumn(w, w.cursorPtr);
+  trackLine(w);
+  if (w.lineFlags & lineflag::kLoaded)
+    drawCursorRow(w);
+  else
+    drawWindowRow(w, w.cursorRow);
+  refreshWindowAll(w);
+  if (messageShown) {
+    setCursor(w, std::min(col - w.outLeft, static_cast<int>(w.winCols)),
+              std::min(row - w.outTop, static_cast<int>(w.winRows)));
+  } else {
+    w.statusValid = false;
+    w.echoWidth = 0;
+    placeTextCursor(w);
+    updateStatus(w);
+  }
+  selectAttr(w, attr);
+  w.screenOutput = output;
+}
+
 void Quit(Workspace& w) {
   leave(w, -1);
 }
