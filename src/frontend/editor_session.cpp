@@ -134,6 +134,7 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
     return !where.path.empty();
   };
   file.savedForm = platform::formWords(editor.form);
+  file.splitLines = editor.SplitLineCount();
   return file;
 }
 

@@ -145,6 +145,10 @@ bool EditorInstance::IsModified() const {
   return params.modified & 1;
 }
 
+uint16_t EditorInstance::SplitLineCount() {
+  return blocks_ ? workspace().splitLineCount : 0;
+}
+
 std::optional<std::string> EditorInstance::UnsavedText() {
   if (!blocks_) return std::nullopt;
   if (!(params.modified & 1)) return std::nullopt;

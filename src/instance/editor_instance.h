@@ -114,6 +114,9 @@ class EditorInstance {
   // True while Run is in progress.
   bool Running() const;
   bool IsModified() const;
+  // The over-long lines (wider than 248 columns) that the editor split in
+  // two on reaching them since the last Reset; a save writes them so.
+  uint16_t SplitLineCount();
   // Writes the text in the form `form` under fileName (with the end-of-file
   // byte where form.endMark says), keeping the old file as the .BAK copy
   // when asked. A SaveResult; on failure the old file's bytes are intact

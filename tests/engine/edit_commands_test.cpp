@@ -323,11 +323,10 @@ TEST(SpaceFillingTab, ATabFurtherOnKeepsItsTabStop) {
   EXPECT_EQ(f.text(), crlf("    abc\n    x\tzQ"));
 }
 
-// The space-filling Tab may look past the line above; storing that line
-// without its trailing blanks moves the current line, which must still be
-// found again. The run starts on the second line, so the first is never
-// visited (and stored) before.
-TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
+// The space-filling Tab may look past the line above, which it only reads:
+// the line keeps its trailing blanks and the current line is found again.
+// The run starts on the second line, so the first is never visited before.
+TEST(SpaceFillingTab, LooksPastALineAboveAndLeavesItsTrailingBlanks) {
   EditorFixture f;
   f.load(crlf("ab   \nxy\ncd"));
   f.params().cursorOffset = 7;
@@ -337,7 +336,7 @@ TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
   f.run("");
   EXPECT_EQ(at.line, 1);
   EXPECT_EQ(at.col, 0);  // the first word of the current line: nothing inserted
-  EXPECT_EQ(f.text(), crlf("ab\nxy\ncd"));
+  EXPECT_EQ(f.text(), crlf("ab   \nxy\ncd"));
   probe::expectViewOfText(f);
 }
 

@@ -67,6 +67,11 @@ inline constexpr uint8_t kTruncated = 0x04;
 inline constexpr uint8_t kMessageWrapped = 0x08;
 // Set whenever storing a line changed the text; cleared by whoever asks.
 inline constexpr uint8_t kStoreChanged = 0x10;
+// The loaded line was edited (an editing command ran on it): storing writes
+// it back even where its bytes are the ones it was loaded with. Without it a
+// line is written back only when the LineBuffer no longer holds what loading
+// put there.
+inline constexpr uint8_t kEdited = 0x20;
 }  // namespace lineflag
 
 // The four attribute bytes of a colour set, used by index.
@@ -247,6 +252,12 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // One bit per LineBuffer position (bit q % 8 of byte q / 8): set where the
+  // position holds a NUL read from the text, which is written back when the
+  // line is stored; every other NUL in the LineBuffer is a TAB's filler.
+  uint8_t lineTextNuls[(kLineBufferSize + 7) / 8];
+  // Over-long lines split on loading since the last reset.
+  uint16_t splitLineCount;
   // True when the error NextError or PrevError showed last stands at the
   // text's first byte: NextError moves on from it instead of showing it
   // again. Any other error shown clears it.
