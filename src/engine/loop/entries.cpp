@@ -80,6 +80,9 @@ void engineInit(Workspace& w) {
   for (TextPos& m : w.placeMarkers) m = TextPos();
   w.fileForm = platform::FileForm{};
   w.startMessage = nullptr;
+  w.charMap = nullptr;
+  w.pasteLeftOut = 0;
+  w.mapFullSaid = false;
   chooseScreenGeometry(w);
 }
 
