@@ -69,7 +69,7 @@ void markLineEdited(Workspace& w);
 
 // True when `count` copies of `byte` entered at column `at` (in front of the
 // byte there, or in its place when `replace`) push no content off the end of
-// the line: neither the columns opened for them (with the NULs after `at`
+// the line: neither the columns opened for them (with the filler after `at`
 // removed first) nor the line as reflowLine then lays it out reach past the
 // last usable column.
 bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace);
