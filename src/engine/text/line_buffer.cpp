@@ -77,17 +77,18 @@ struct LineLayout {
 };
 
 // Lays the line at lineStart out into `cols` (250 columns, blanks after the
-// loaded bytes) and `nuls` (the NULs read from the text), as loading does;
-// atByte(t, q) is called before the byte at t is laid out in column q. The
-// walk stops when the 250 columns run out; a line whose content is wider
-// than the 248 usable columns is over-long, also when no CR ends it.
+// loaded bytes) and `nuls` (the NULs read from the text), as loading does,
+// in a text that ends at `end`; atByte(t, q) is called before the byte at t
+// is laid out in column q. The walk stops when the 250 columns run out; a
+// line whose content is wider than the 248 usable columns is over-long, also
+// when no CR ends it.
 template <class AtByte>
-LineLayout layOutLine(const Workspace& w, uint8_t* cols, uint8_t* nuls, AtByte atByte) {
+LineLayout layOutLine(const Workspace& w, TextPos end, uint8_t* cols, uint8_t* nuls,
+                      AtByte atByte) {
   LineLayout out;
   std::memset(nuls, 0, sizeof w.lineTextNuls);
   int room = kLineBufferSize;
   TextPos t = w.lineStart;
-  const TextPos end = w.params.textEnd;
   LineCol q = 0;
   bool endsWithCR = false;
   while (t < end) {
@@ -131,16 +132,17 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   w.lineBlockEnd = kMarkBeforeLine;
   w.lineMarkFlags = 0;
   const TextPos begin = w.params.blockBegin, blockEnd = w.params.blockEnd;
-  const LineLayout laid = layOutLine(w, w.lineBuffer, w.lineTextNuls, [&](TextPos t, LineCol q) {
-    if (t == begin) {
-      w.lineBlockBegin = static_cast<LineMark>(q);
-      w.lineMarkFlags |= linemark::kBeginInLine;
-    }
-    if (t == blockEnd) {
-      w.lineBlockEnd = static_cast<LineMark>(q);
-      w.lineMarkFlags |= linemark::kEndInLine;
-    }
-  });
+  const LineLayout laid =
+      layOutLine(w, w.params.textEnd, w.lineBuffer, w.lineTextNuls, [&](TextPos t, LineCol q) {
+        if (t == begin) {
+          w.lineBlockBegin = static_cast<LineMark>(q);
+          w.lineMarkFlags |= linemark::kBeginInLine;
+        }
+        if (t == blockEnd) {
+          w.lineBlockEnd = static_cast<LineMark>(q);
+          w.lineMarkFlags |= linemark::kEndInLine;
+        }
+      });
   w.lineTextLen = static_cast<uint8_t>(laid.textLen);
   const TextPos t = laid.after;
   // A mark on the byte after the line's CR (normally its LF) lies after the
@@ -176,11 +178,12 @@ bool textRowDiffers(Workspace& w, LineCol filled) {
 }
 
 // True when the LineBuffer holds the line as loading lays it out from the
-// text; `filled` is then the first position after the loaded bytes.
-bool holdsLoadedLine(const Workspace& w, LineCol* filled) {
+// text that ends at `end`; `filled` is then the first position after the
+// loaded bytes.
+bool holdsLoadedLine(const Workspace& w, TextPos end, LineCol* filled) {
   uint8_t cols[kLineBufferSize];
   uint8_t nuls[sizeof w.lineTextNuls];
-  const LineLayout laid = layOutLine(w, cols, nuls, [](TextPos, LineCol) {});
+  const LineLayout laid = layOutLine(w, end, cols, nuls, [](TextPos, LineCol) {});
   *filled = laid.filled;
   if (laid.textLen != w.lineTextLen || std::memcmp(cols, w.lineBuffer, sizeof cols) != 0)
     return false;
@@ -259,10 +262,10 @@ void storeLine(Workspace& w) {
   storeLineTo(w, lastNonBlank(w) + 1);
 }
 
-bool lineEdited(const Workspace& w) {
+bool lineEdited(const Workspace& w, TextPos textEnd) {
   if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return false;
   LineCol filled = 0;
-  return (w.lineFlags & lineflag::kEdited) || !holdsLoadedLine(w, &filled);
+  return (w.lineFlags & lineflag::kEdited) || !holdsLoadedLine(w, textEnd, &filled);
 }
 
 void markLineEdited(Workspace& w) {
@@ -283,7 +286,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   end = std::clamp<LineCol>(end, 0, kLineBufferSize);
   LineCol filled = 0;
   if (!(w.lineFlags & lineflag::kEdited) && end == lastNonBlank(w) + 1 &&
-      holdsLoadedLine(w, &filled)) {
+      holdsLoadedLine(w, w.textEnd(), &filled)) {
     leaveUnedited(w, filled);
     return;
   }
