@@ -492,6 +492,9 @@ void joinNextLine(Workspace& w, LineCol end) {
     // when the joined line is over-long and loading it puts that byte in the
     // remainder.
     gotoTextPos(w, joint);
+    // The joined line is an edited one: blanks it ends in (those kept up to
+    // `end` before an empty line) go when it is stored.
+    markLineEdited(w);
     return;
   }
   ensureLineLoaded(w);
