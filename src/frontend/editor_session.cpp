@@ -8,10 +8,11 @@
 
 #include "engine/base/command_numbers.h"
 #include "engine/base/workspace.h"
+#include "engine/text/text_place.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
-#include "frontend/start_place.h"
 #include "instance/help_keys.h"
+#include "instance/start_modes.h"
 #include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
@@ -24,7 +25,7 @@ namespace {
 
 // No exit keys: only Quit ends a run.
 constexpr uint8_t kNoExitKeys[] = {0};
-// Insert mode on; auto-indent and tab mode off.
+// Insert mode on; auto-indent and tab mode as the file and the user say.
 constexpr uint16_t kStartModes = 1;
 
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
@@ -33,6 +34,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (editor.Init(con.console(), kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
                   con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
+  editor.takeAsItStands = choices.pc;
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
@@ -48,11 +50,14 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (choices.form == SaveForm::kLf) editor.form.forceLf();
   if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();
+  instance::setStartModes(editor, choices.modes);
+  static const std::string program = versionLine();
+  editor.help.program = program.c_str();
   if (choices.place)
     editor.params.cursorOffset =
-        startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
-                                     editor.params.textEnd.value()),
-                    *choices.place);
+        engine::placeOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
+                                             editor.params.textEnd.value()),
+                            *choices.place);
   const int16_t ended = runFollowingDisplay(con, editor);
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.
@@ -77,14 +82,16 @@ std::string signalName(int sig) {
   return "signal " + std::to_string(sig);
 }
 
-// The text as the crash rescue writes it: the engine's form, straight from
-// the workspace.
+// The text as the crash rescue writes it: the engine's form (CR LF lines),
+// straight from the workspace, the characters of a UTF-8 text in UTF-8.
 bool crashText(void* context, CrashText& text) {
   static uint8_t line[engine::RescuePieces::kLineRoom];
   engine::RescuePieces pieces;
-  if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
-    return false;
+  auto* editor = static_cast<instance::EditorInstance*>(context);
+  if (!editor->UnsavedTextInPlace(pieces, line)) return false;
   for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
+  // The characters of a UTF-8 text are kept as themselves.
+  if (editor->form.characters == platform::Characters::kUtf8) text.chars = &editor->charMap();
   if (pieces.endMark) text.piece[3] = {&platform::kEndMark, 1};
   return true;
 }

@@ -41,7 +41,7 @@ char askYesNo(platform::TextConsole& con, std::string_view question) {
 
 void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
-  con.write(fileName);
+  con.writeName(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();

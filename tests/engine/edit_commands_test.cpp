@@ -8,6 +8,7 @@
 
 #include "key_script_probe.h"
 #include "support/editor_fixture.h"
+#include "support/map_texts.h"
 
 namespace kavrin::engine {
 namespace {
@@ -421,8 +422,8 @@ const TypedCase kTypedCases[] = {
     {"no PC byte: a beep, nothing changes", "abc\n", "<NoPcChar>", "abc\r\n", 1, false},
     {"no PC byte in a PC file too", "abc\r\n", "<NoPcChar>", "abc\r\n", 1, false},
     // Its UTF-8 must stay valid: no PC byte beyond ASCII goes in.
-    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 \xE2\x82\xAC\n", "<x82>x^P<x82>",
-     "x5 \xE2\x82\xAC\r\n", 2, true},
+    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 " + testing::beyondTheMap() + "\n",
+     "<x82>x^P<x82>", "x5 " + testing::beyondTheMap("\r\n") + "\r\n", 2, true},
     {"Latin-1 file takes PC bytes as today", "caf\xE9\n", "<x82>",
      "\x82"
      "caf\xE9\r\n",

@@ -99,7 +99,8 @@ TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
     uint16_t offset;  // of y in the held text
   } cases[] = {
       {"LF, UTF-8", "\xEF\xBB\xBFint x = y;\nint\n", 8},
-      {"CR LF, kept as bytes", "\xEF\xBB\xBFint x = y;\r\nint\r\n", 11},
+      {"CR LF, UTF-8", "\xEF\xBB\xBFint x = y;\r\nint\r\n", 8},
+      {"kept as bytes", "\xEF\xBB\xBFint x = y;\r\nint \xE9\r\n", 11},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +201,33 @@ TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
   };
   for (const auto& [args, unit] : units)
     EXPECT_EQ(parseMakeCommandLine(args).columns, unit) << args[0];
+}
+
+// The modes each file starts in: KAVRIN's first, then the options before the
+// command; the options after it are the command's.
+TEST(MakeCommandLine, ModesFromTheVariableAndTheOptions) {
+  struct Case {
+    const char* variable;
+    std::vector<const char*> args;
+    instance::ModeChoice modes;
+    std::vector<std::string> command;
+    std::string error;  // "" when none
+  };
+  const Case cases[] = {
+      {"", {}, {}, {"make"}, ""},
+      {"", {"--tabs", "--indent"}, {.tabs = true, .indent = true}, {"make"}, ""},
+      {"--no-indent --lf", {}, {.indent = false}, {"make"}, ""},
+      {"--no-tabs", {"--tabs", "make", "--no-tabs"}, {.tabs = true}, {"make", "--no-tabs"}, ""},
+      {"--bogus", {}, {}, {}, "kavrin-make: in KAVRIN: unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const MakeCommandLine cl = parseMakeCommandLine(c.args, c.variable);
+    EXPECT_EQ(cl.error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(cl.modes, c.modes);
+    EXPECT_EQ(cl.command, c.command);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/help_page.h"
 #include "engine/base/text_pos.h"
+#include "platform/char_map.h"
 #include "platform/file_form.h"
 
 namespace kavrin::platform {
@@ -103,6 +105,16 @@ struct SetupParams {
 };
 
 struct Workspace;
+
+// A screen of its own that a command draws over the whole window while it
+// reads keys (the help). A new window size draws it again.
+class OwnScreen {
+ public:
+  virtual void redraw() = 0;
+
+ protected:
+  ~OwnScreen() = default;
+};
 
 // Gives the text for an error number of the caller's ErrorList.
 using ErrorTextSource = const char* (*)(uint16_t errorNumber);
@@ -252,6 +264,15 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // The character map of the text: what each text byte stands for, and the
+  // bytes typed characters outside the PC set take. The caller's; null for
+  // the plain PC map.
+  platform::CharMap* charMap;
+  // Characters of the paste now coming in that had no byte and were left
+  // out; 0 again at the first key that is not pasted.
+  uint16_t pasteLeftOut;
+  // The message that a character could not be taken was shown in this run.
+  bool mapFullSaid;
   // One bit per LineBuffer position (bit q % 8 of byte q / 8): set where the
   // position holds a NUL read from the text, which is written back when the
   // line is stored; every other NUL in the LineBuffer is a TAB's filler.
@@ -262,6 +283,14 @@ struct Workspace {
   // text's first byte: NextError moves on from it instead of showing it
   // again. Any other error shown clears it.
   bool errorShownAtStart;
+  // The caller's part of the help screen (null: the key tables alone); the
+  // caller sets it before every run.
+  const HelpPage* helpPage;
+  // The answer of the GotoLine prompt, offered again at the next.
+  PromptString<15> lineAnswer;
+  // The screen a command shows over the window; null while the window shows
+  // the text.
+  OwnScreen* ownScreen;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
@@ -279,6 +308,13 @@ struct Workspace {
   bool blockShown() const { return params.modeFlags & mode::kBlockShown; }
   const ColourSet& colours() const { return activeColourSet; }
 };
+
+// The text's character map: the caller's, or the plain PC map, which takes
+// no character, where the caller gave none.
+inline platform::CharMap& textChars(Workspace& w) {
+  static platform::CharMap plain;
+  return w.charMap ? *w.charMap : plain;
+}
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
 // The two-state bytes of the record are bools: one byte each, as before.
