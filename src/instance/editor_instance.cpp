@@ -22,6 +22,9 @@ struct EditorInstance::Blocks {
   engine::ScreenParams screen{};
   char defaultExt[kDefaultExtMax + 1] = {};
   KeyboardHook keyboardNotification = nullptr;
+  // The history of the text's changes, which the engine reaches through
+  // Workspace::history.
+  engine::ChangeHistory history;
 };
 
 void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, uint16_t lockBits) {
@@ -95,6 +98,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   blocks_ = std::move(blocks);
 
   engine::attachConsole(workspace(), console);
+  workspace().history = &blocks_->history;
   CallEngine(*this, engine::EngineEntry::Init);
   return 0;
 }
@@ -146,6 +150,10 @@ bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* l
 
 std::string_view EditorInstance::defaultExtension() const {
   return blocks_ ? std::string_view(blocks_->defaultExt) : std::string_view();
+}
+
+engine::ChangeHistory* EditorInstance::history() {
+  return blocks_ ? &blocks_->history : nullptr;
 }
 
 engine::Workspace& EditorInstance::workspace() {

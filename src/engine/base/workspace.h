@@ -95,6 +95,7 @@ struct SetupParams {
 };
 
 struct Workspace;
+class ChangeHistory;
 
 // Gives the text for an error number of the caller's ErrorList.
 using ErrorTextSource = const char* (*)(uint16_t errorNumber);
@@ -244,6 +245,10 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // The instance's history of changes to the text, which lives outside the
+  // workspace; set by the caller before the engine's set-up (null: none, and
+  // nothing is recorded).
+  ChangeHistory* history;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

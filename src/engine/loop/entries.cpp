@@ -11,6 +11,7 @@
 #include "engine/screen/run_end.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -88,6 +89,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  if (w.history) w.history->clear();
 }
 
 int16_t engineRun(Workspace& w) {
