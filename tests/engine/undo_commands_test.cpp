@@ -236,5 +236,22 @@ TEST(Undo, UndoAcrossRunsAndAfterSave) {
   EXPECT_EQ(f.text(), crlf(kText));
 }
 
+// A line too long to show is split when the cursor comes to it; a change
+// made there is taken back with the split, and the block keeps its bytes.
+TEST(Undo, AChangeAfterASplitOnLoadingTakesTheSplitBackToo) {
+  const std::string text = crlf("first\n" + std::string(300, 'a') + "\nthe block\nlast");
+  const size_t block = text.find("block");
+  EditorFixture f;
+  f.load(text);
+  f.params().blockBegin = TextPos(static_cast<int>(block));
+  f.params().blockEnd = TextPos(static_cast<int>(block + 5));
+  f.run("<Down><Esc>x^_<Esc>");
+  const std::string after = f.text();
+  const int begin = f.params().blockBegin.value(), end = f.params().blockEnd.value();
+  ASSERT_LE(end, static_cast<int>(after.size()));
+  EXPECT_EQ(after.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)), "block");
+  EXPECT_EQ(after.find('x'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kavrin::engine

@@ -109,6 +109,15 @@ void putBack(Workspace& w, TextPos pos, const uint8_t* fixups, int count) {
   }
 }
 
+// True when the text holds the line as the LineBuffer shows it (or no line is
+// loaded): positions can then be told as text positions.
+bool lineInText(const Workspace& w) {
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return true;
+  uint8_t form[kLineBufferSize + 1];
+  const int n = storedForm(w, lastNonBlank(w) + 1, form);
+  return n == w.lineTextLen && std::memcmp(form, &w.at(w.lineStart), static_cast<size_t>(n)) == 0;
+}
+
 // Where the block's ends are: a mark set in the loaded line is a LineBuffer
 // column, whose text position storing the line fills in.
 TextPos blockMark(const Workspace& w, bool end) {
@@ -118,6 +127,13 @@ TextPos blockMark(const Workspace& w, bool end) {
     return w.lineStart + bytesBefore(w, std::min<LineCol>(q, lastNonBlank(w) + 1));
   }
   return end ? w.params.blockEnd : w.params.blockBegin;
+}
+
+// The block's ends, when the text holds what the line shows.
+void noteMarks(const Workspace& w, bool& known, TextPos* marks) {
+  known = known && lineInText(w);
+  marks[0] = blockMark(w, false);
+  marks[1] = blockMark(w, true);
 }
 
 }  // namespace
@@ -165,8 +181,7 @@ void ChangeHistory::openStep(Workspace& w, ActionKind kind) {
   open_ = Step{};
   open_.typed = kind == ActionKind::kTyping || kind == ActionKind::kPaste;
   open_.cursorBefore = cursorTextPos(w);
-  open_.marksBefore[0] = blockMark(w, false);
-  open_.marksBefore[1] = blockMark(w, true);
+  noteMarks(w, open_.marksKnown, open_.marksBefore);
 }
 
 void ChangeHistory::closeStep(Workspace& w) {
@@ -175,8 +190,7 @@ void ChangeHistory::closeStep(Workspace& w) {
   isOpen_ = false;
   if (open_.changes.empty()) return;
   open_.cursorAfter = cursorTextPos(w);
-  open_.marksAfter[0] = blockMark(w, false);
-  open_.marksAfter[1] = blockMark(w, true);
+  noteMarks(w, open_.marksKnown, open_.marksAfter);
   keep(std::move(open_));
   open_ = Step{};
 }
@@ -185,6 +199,8 @@ void ChangeHistory::keep(Step&& s) {
   if (!forcedChanges_.changes.empty()) {
     s.changes.insert(s.changes.begin(), forcedChanges_.changes.begin(),
                      forcedChanges_.changes.end());
+    s.marksBefore[0] = forcedChanges_.marksBefore[0];
+    s.marksBefore[1] = forcedChanges_.marksBefore[1];
     forcedChanges_.changes.clear();
   }
   s.changes.shrink_to_fit();
@@ -201,11 +217,22 @@ void ChangeHistory::dropOldest() {
   complete_ = false;
 }
 
-ChangeHistory::Step& ChangeHistory::target() {
-  // The engine's own changes made before the command changed anything (an
+ChangeHistory::Step& ChangeHistory::target(Workspace& w) {
+  // The engine's own changes made before a command changed anything (an
   // over-long line split when the cursor came to it) make no step: undoing
   // that alone would only bring the split back.
-  if (!isOpen_ || (forced > 0 && open_.changes.empty())) return forcedChanges_;
+  if (forced > 0 && (!isOpen_ || open_.changes.empty())) {
+    // The step that takes these back with it starts from the marks as they
+    // are now.
+    if (forcedChanges_.changes.empty()) {
+      forcedChanges_.marksBefore[0] = w.blockBegin();
+      forcedChanges_.marksBefore[1] = w.blockEnd();
+    }
+    return forcedChanges_;
+  }
+  // Any other change outside a command (storing the line when a run starts
+  // at the first error) is a step of its own.
+  if (!isOpen_) openStep(w, ActionKind::kCommand);
   if (open_.changes.empty() && !redo_.empty()) {
     // A new change: the undone steps cannot be made again.
     for (const Step& s : redo_) bytes_ -= cost(s);
@@ -216,7 +243,7 @@ ChangeHistory::Step& ChangeHistory::target() {
 
 void ChangeHistory::resized(Workspace& w, TextPos where, int delta) {
   if (applying_ || delta == 0) return;
-  Step& s = target();
+  Step& s = target(w);
   if (delta > 0) {
     appendRecord(w, s.changes, where, delta, nullptr, 0, 0);
   } else {
@@ -230,7 +257,7 @@ void ChangeHistory::overwriting(Workspace& w, TextPos where, const uint8_t* byte
   while (k < length && bytes[k] == w.at(where + k)) ++k;
   while (length > k && bytes[length - 1] == w.at(where + length - 1)) --length;
   if (length == k) return;
-  appendRecord(w, target().changes, where + k, length - k, &w.at(where + k), length - k, 0);
+  appendRecord(w, target(w).changes, where + k, length - k, &w.at(where + k), length - k, 0);
 }
 
 void ChangeHistory::lineStored() {
@@ -245,11 +272,12 @@ void ChangeHistory::writeLineOut(Workspace& w) {
   const TextPos start = w.lineStart;
   const int had = w.lineTextLen;
   if (n == had && std::memcmp(form, &w.at(start), static_cast<size_t>(n)) == 0) return;
-  // A CR or LF typed into the line cuts it when it is loaded again: such a
-  // line is stored when the cursor leaves it, and its edits go with the step
-  // that stores it. So does a line that would leave too little room.
+  // A CR or LF typed into the line cuts it when it is loaded again, and a
+  // NUL read from the text stays in the buffer until the line is reflowed:
+  // such a line is stored when the cursor leaves it, and its edits go with
+  // the step that stores it. So does a line that would leave too little room.
   if (std::memchr(form, kCR, static_cast<size_t>(n - 1)) ||
-      std::memchr(form, kLF, static_cast<size_t>(n - 1)))
+      std::memchr(form, kLF, static_cast<size_t>(n - 1)) || textNulBefore(w, end))
     return;
   if (n > had && w.textEnd().value() + (n - had) + kLowSpace > w.spaceEnd().value()) return;
   if (!arrivedValid_ || arrivedStart_ != start) {
@@ -306,6 +334,12 @@ void ChangeHistory::apply(Workspace& w, Step& s, bool backwards) {
   s.changes.shrink_to_fit();
 }
 
+void ChangeHistory::takeBackEnginesOwn(Workspace& w) {
+  applying_ = true;
+  takeBackForced(w);
+  applying_ = false;
+}
+
 void ChangeHistory::takeBackForced(Workspace& w) {
   if (forcedChanges_.changes.empty()) return;
   apply(w, forcedChanges_, true);
@@ -339,11 +373,20 @@ bool ChangeHistory::undo(Workspace& w, TextPos& at) {
   closeStep(w);
   if (undo_.empty()) return false;
   applying_ = true;
-  takeBackForced(w);
   Step s = std::move(undo_.back());
   undo_.pop_back();
   bytes_ -= cost(s);
-  const bool marks = w.blockBegin() == s.marksAfter[0] && w.blockEnd() == s.marksAfter[1];
+  // The engine's own changes since the step (an over-long line split) are
+  // taken back with it, and made again with it.
+  if (!forcedChanges_.changes.empty()) {
+    s.changes.insert(s.changes.end(), forcedChanges_.changes.begin(), forcedChanges_.changes.end());
+    forcedChanges_ = Step{};
+    // The marks as the step now leaves them, the split included.
+    s.marksAfter[0] = w.blockBegin();
+    s.marksAfter[1] = w.blockEnd();
+  }
+  const bool marks =
+      s.marksKnown && w.blockBegin() == s.marksAfter[0] && w.blockEnd() == s.marksAfter[1];
   apply(w, s, true);
   if (marks) {
     w.blockBegin() = s.marksBefore[0];
@@ -366,11 +409,15 @@ bool ChangeHistory::redo(Workspace& w, TextPos& at) {
   closeStep(w);
   if (redo_.empty()) return false;
   applying_ = true;
+  // Changes the engine made on its own since the undo (a line split when the
+  // cursor came to it) belong to no step: they go, and the step comes back
+  // onto the text as it was undone.
   takeBackForced(w);
   Step s = std::move(redo_.back());
   redo_.pop_back();
   bytes_ -= cost(s);
-  const bool marks = w.blockBegin() == s.marksBefore[0] && w.blockEnd() == s.marksBefore[1];
+  const bool marks =
+      s.marksKnown && w.blockBegin() == s.marksBefore[0] && w.blockEnd() == s.marksBefore[1];
   apply(w, s, false);
   if (marks) {
     w.blockBegin() = s.marksAfter[0];

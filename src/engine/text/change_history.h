@@ -80,6 +80,10 @@ class ChangeHistory {
   // into the text when a step's end wrote it there since.
   void restoreArrivedLine(Workspace& w);
 
+  // Takes back the changes the engine made on its own since the newest step
+  // (Undo takes them back with that step): for checks of the whole history.
+  void takeBackEnginesOwn(Workspace& w);
+
   // Inspection, for tests and the fuzzers.
   size_t undoSteps() const { return undo_.size(); }
   size_t redoSteps() const { return redo_.size(); }
@@ -88,6 +92,11 @@ class ChangeHistory {
   // True while no step was dropped since clear(): undoing every step gives
   // the text as it was then.
   bool complete() const { return complete_; }
+  // True when nothing was recorded since clear().
+  bool empty() const {
+    return undo_.empty() && redo_.empty() && forcedChanges_.changes.empty() &&
+           open_.changes.empty();
+  }
   // True when the text is as it was at clear() or markClean().
   bool atCleanPoint() const { return state() == clean_; }
 
@@ -95,14 +104,18 @@ class ChangeHistory {
   struct Step {
     std::vector<uint8_t> changes;  // the records, in the order made
     uint32_t serial = 0;
-    TextPos marksBefore[2], marksAfter[2];  // blockBegin, blockEnd
+    // blockBegin and blockEnd where the step began and ended, which Undo and
+    // Redo put back when nothing moved them since (a block command sets
+    // them); unknown while the line held edits the text did not.
+    bool marksKnown = true;
+    TextPos marksBefore[2], marksAfter[2];
     // Typing and pastes: the cursor where the step began and ended, where
     // Undo and Redo put it (a command's change is found at its bytes).
     bool typed = false;
     TextPos cursorBefore, cursorAfter;
   };
 
-  Step& target();
+  Step& target(Workspace& w);
   void openStep(Workspace& w, ActionKind kind);
   void writeLineOut(Workspace& w);
   // Applies a step's changes (backwards or forwards), swapping each record.
