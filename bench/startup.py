@@ -9,7 +9,11 @@ stops the clock at the read after which the status row, the last text row
 screen. Then it reads VmHWM from /proc/PID/status, sends ^K^D and waits for
 the program to end. Repeats RUNS times and prints the median (and the range).
 
-    bench/startup.py [--runs N] [--program build/kavrin] FILE
+Each run is followed by one of the floor, bench/floor.c built static: a C
+program that writes one byte and waits for one back. Its time to that byte and
+its VmHWM give the ratios, both from the same run.
+
+    bench/startup.py [--runs N] [--program build/kavrin] [--no-floor] FILE
 """
 
 import argparse
@@ -243,12 +247,62 @@ def one_run(program, path, expect23):
     return elapsed, hwm, first_bytes
 
 
+def floor_run(program):
+    """The floor in the same pseudo-terminal: time to its one byte, and its
+    peak resident memory while it waits for the byte back."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    env = {"TERM": "xterm-256color", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    t0 = time.perf_counter()
+    pid = os.posix_spawn(
+        program,
+        [program],
+        env,
+        file_actions=[
+            (os.POSIX_SPAWN_DUP2, slave, 0),
+            (os.POSIX_SPAWN_DUP2, slave, 1),
+            (os.POSIX_SPAWN_DUP2, slave, 2),
+            (os.POSIX_SPAWN_CLOSE, master),
+        ],
+        setsid=True,
+    )
+    os.close(slave)
+    select.select([master], [], [], 5)
+    os.read(master, 16)
+    elapsed = time.perf_counter() - t0
+    with open(f"/proc/{pid}/status") as f:
+        hwm = int(re.search(r"VmHWM:\s+(\d+) kB", f.read()).group(1))
+    os.write(master, b"q\n")  # the terminal is not in raw mode: a line goes through
+    os.waitpid(pid, 0)
+    os.close(master)
+    return elapsed, hwm
+
+
+def build_floor():
+    """bench/floor.c built static, or None without a C compiler or libc.a."""
+    import shutil
+    import subprocess
+    import tempfile
+    cc = shutil.which("cc") or shutil.which("gcc")
+    if not cc:
+        return None
+    out = os.path.join(tempfile.mkdtemp(prefix="kavrin-floor-"), "floor")
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor.c")
+    if subprocess.run([cc, "-O2", "-static", "-o", out, src]).returncode != 0:
+        return None
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runs", type=int, default=20)
     ap.add_argument("--program", default="build/kavrin")
+    ap.add_argument("--no-floor", action="store_true",
+                    help="leave out the static one-byte C program (the floor)")
     ap.add_argument("file")
     args = ap.parse_args()
+    floor = None if args.no_floor else build_floor()
+    floor_times, floor_hwms = [], []
     with open(args.file, "rb") as f:
         lines = f.read().decode("latin-1").split("\r\n")
     expect23 = shown_line(lines[22])
@@ -259,6 +313,10 @@ def main():
         times.append(t * 1000)
         hwms.append(h)
         sizes.append(b)
+        if floor:
+            ft, fh = floor_run(floor)
+            floor_times.append(ft * 1000)
+            floor_hwms.append(fh)
     size = os.path.getsize(args.file)
     print(f"file: {args.file} ({size:,} bytes), {args.runs} runs, 80x25 pty, TERM=xterm-256color")
     print(f"start to first complete screen: median {statistics.median(times):.2f} ms"
@@ -266,6 +324,15 @@ def main():
     print(f"peak resident memory (VmHWM):   median {statistics.median(hwms) / 1024:.2f} MiB"
           f" (min {min(hwms) / 1024:.2f}, max {max(hwms) / 1024:.2f})")
     print(f"bytes up to the first complete screen: median {int(statistics.median(sizes))}")
+    if floor:
+        ft, fh = statistics.median(floor_times), statistics.median(floor_hwms)
+        t, h = statistics.median(times), statistics.median(hwms)
+        print(f"floor (static one-byte C program, runs interleaved): start {ft:.2f} ms,"
+              f" peak resident {fh:,.0f} KiB")
+        print(f"against the floor: start-up {t / ft:.2f}x ({t:.2f} ms), peak resident"
+              f" {h / fh:.2f}x ({h:,.0f} KiB)")
+    else:
+        print("floor: not measured (no C compiler with a static libc)")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "engine/base/command_numbers.h"
 #include "engine/base/installation_area.h"
 #include "engine/base/workspace.h"
+#include "engine/loop/command_table.h"
 #include "support/memory_console.h"
 
 namespace kavrin::fuzz {
@@ -121,8 +122,9 @@ std::vector<Keys> tableSequences(const uint8_t* table) {
 
 const std::vector<Keys>& commandSequences() {
   static const std::vector<Keys> all = [] {
-    std::vector<Keys> a = tableSequences(engine::primaryKeyTable());
-    std::vector<Keys> b = tableSequences(engine::secondaryKeyTable());
+    std::vector<Keys> a = tableSequences(engine::primaryKeyTable(engine::installationArea.data()));
+    std::vector<Keys> b =
+        tableSequences(engine::secondaryKeyTable(engine::installationArea.data()));
     a.insert(a.end(), b.begin(), b.end());
     return a;
   }();

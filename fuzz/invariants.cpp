@@ -10,6 +10,7 @@
 #include "engine/text/change_history.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
+#include "platform/end_mark.h"
 #include "support/text_pos_print.h"
 
 namespace kavrin::fuzz {
@@ -264,7 +265,7 @@ void InvariantChecker::checkScreen(Workspace& w) {
   std::memcpy(static_cast<void*>(&w), &saved, sizeof(Workspace));
 
   std::ostringstream diff;
-  for (int r = 0; r < platform::PcScreen::kRows; ++r) {
+  for (int r = 0; r < redrawn.rows(); ++r) {
     int firstCol = -1;
     for (int c = 0; c < before.cols() && firstCol < 0; ++c)
       if (!(before.at(c, r) == redrawn.at(c, r))) firstCol = c;
@@ -285,7 +286,7 @@ void InvariantChecker::afterRun() {
   const instance::EditorInstance& ed = ed_;
   const engine::EngineParams& p = ed.params;
   if (p.textEnd > p.spaceEnd) fail("after the run textEnd passes spaceEnd");
-  if (ed_.params.textBase[p.textStart.value() + p.textEnd.value()] != engine::kEndOfFile)
+  if (ed_.params.textBase[p.textStart.value() + p.textEnd.value()] != platform::kEndMark)
     fail("after the run the byte at textEnd is not the end-of-file mark");
   if (p.blockBegin > p.textEnd || p.blockEnd > p.textEnd)
     fail("after the run a block mark lies outside the text");

@@ -1,15 +1,18 @@
 #include "frontend/editor_session.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/base/command_numbers.h"
+#include "engine/base/workspace.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
 #include "instance/help_keys.h"
+#include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
 #include "platform/signal_relay.h"
@@ -27,8 +30,8 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
-                  "", kNoExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
+                  con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
@@ -50,7 +53,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
         startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
                                      editor.params.textEnd.value()),
                     *choices.place);
-  const int16_t ended = editor.Run("");
+  const int16_t ended = runFollowingDisplay(con, editor);
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.
   con.leaveScreen();
@@ -78,12 +81,11 @@ std::string signalName(int sig) {
 // the workspace.
 bool crashText(void* context, CrashText& text) {
   static uint8_t line[engine::RescuePieces::kLineRoom];
-  static constexpr uint8_t kEndMark = 0x1A;
   engine::RescuePieces pieces;
   if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
     return false;
   for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
-  if (pieces.endMark) text.piece[3] = {&kEndMark, 1};
+  if (pieces.endMark) text.piece[3] = {&platform::kEndMark, 1};
   return true;
 }
 
@@ -95,10 +97,10 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
   std::optional<std::string> text = editor.UnsavedText();
   if (!text) return false;
   const RescueFile where = writeRescueFile(editor.params.fileName, *text);
-  if (con.cursorRow() < 25) {
+  if (con.cursorRow() < con.rows()) {
     // The editor was running: the line goes below its window, over the help line.
     con.selectNormal();
-    con.placeCursor(1, 25);
+    con.placeCursor(1, con.rows());
     con.clearToEndOfLine();
   } else if (con.cursorCol() != 1) {
     con.lineEnd();  // after a question of the exit dialogue
@@ -107,12 +109,21 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
   return true;
 }
 
+// The end of a session by an ending signal, taken up: a terminal that hung
+// up (as SIGHUP) too, whose screen nobody sees any more; the file is what
+// counts. Gives the exit code.
+int endedBy(platform::TextConsole& con, instance::EditorInstance& editor, int sig) {
+  keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
+  return 128 + sig;
+}
+
 }  // namespace
 
 DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
   DialogueFile file;
   file.modified = editor.IsModified();
   file.changedOnDisk = [&editor] { return editor.ChangedOnDisk(); };
+  file.endsEarlyWhenLoaded = [&editor] { return editor.EndsEarlyWhenLoaded(); };
   file.save = [&editor](bool makeBackup, instance::SaveReport& report) {
     return editor.Save(makeBackup, &report);
   };
@@ -141,11 +152,33 @@ std::string helpLine() {
 }
 
 void paintHelpLine(platform::TextConsole& con) {
-  con.placeCursor(1, 25);
-  con.setAttr(kHelpLineAttr);
-  con.clearToEndOfLine();
-  con.write(helpLine());
+  const std::string line = helpLine();
+  con.setFoot(line, kHelpLineAttr);
+  // The cursor behind the line, as if it had been written there: a fatal
+  // message before the editor starts goes on a line of its own below it.
+  con.placeCursor(std::min(static_cast<int>(line.size()), con.cols() - 1) + 1, con.rows());
   con.selectNormal();
+}
+
+uint8_t windowRight(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(std::min(con.cols(), engine::kMaxWindowCols));
+}
+
+uint8_t windowBottom(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(con.rows() - 1);
+}
+
+int16_t runFollowingDisplay(platform::TextConsole& con, instance::EditorInstance& editor,
+                            std::string_view keys) {
+  con.setResizeListener([&] { editor.Resize(1, 1, windowRight(con), windowBottom(con)); });
+  struct Done {
+    platform::TextConsole& con;
+    ~Done() {
+      con.setResizeListener({});
+      con.clearFoot();
+    }
+  } done{con};
+  return editor.Run(keys);
 }
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,
@@ -165,22 +198,15 @@ int runGuarded(platform::TextConsole& con, instance::EditorInstance& editor,
     if (!e.note.empty()) con.writeLine(e.note);
     if (platform::endingPending()) {
       // The failure came of a wait that an ending signal cut short.
-      const int sig = platform::endingSignal();
       platform::takeUpEnding();
-      keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
-      return 128 + sig;
+      return endedBy(con, editor, platform::endingSignal());
     }
     // Only a failed save leaves changes behind; they must not go with it.
     keepUnsavedText(con, editor, "The edited text");
     return 1;
   } catch (const platform::EndingSignal& e) {
     con.leaveScreen();
-    keepUnsavedText(con, editor, "kavrin: ended by " + signalName(e.signal) + "; the unsaved text");
-    return 128 + e.signal;
-  } catch (const platform::TerminalGone&) {
-    // Nobody sees the screen any more; the file is what counts.
-    keepUnsavedText(con, editor, "kavrin: the terminal hung up; the unsaved text");
-    return 128 + SIGHUP;
+    return endedBy(con, editor, e.signal);
   } catch (const std::exception& e) {
     // Nothing the editor does should get here; keep the text all the same,
     // since the rescue never writes over a file.

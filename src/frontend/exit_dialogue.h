@@ -29,12 +29,22 @@ inline constexpr std::string_view kSignOff = "KAVRIN: kavrin text editor, signin
 // other key (an extended key counts as its 0 and its scan code); writes the
 // answer as a capital and ends the line. Gives 'Y' or 'N'.
 char readYesNo(platform::TextConsole& con);
+// Writes the question (without ending the line), then readYesNo. A resize
+// of the display while it waits writes the question again on a line of its
+// own, laid out for the new width, so that the latest one stands whole.
+char askYesNo(platform::TextConsole& con, std::string_view question);
 
 // The question asked when the file on the disk is no longer the one loaded.
 inline constexpr std::string_view kChangedOnDiskNote =
     "Note: File was changed on disk since it was loaded.";
 inline constexpr std::string_view kOverwritePrompt =
     "Enter \"Y\" to overwrite it, or \"N\" to keep it and save elsewhere ?  Y/N -> ";
+// The question asked when the text would not load again whole: it holds a
+// ^Z where loading takes one for the end of the file.
+inline constexpr std::string_view kEndsEarlyNote =
+    "Note: a ^Z near the end will cut the file short when it is loaded again.";
+inline constexpr std::string_view kEndsEarlyPrompt =
+    "Enter \"Y\" to save it so, or \"N\" to save the text elsewhere ?  Y/N -> ";
 inline constexpr std::string_view kBackupMadeNote =
     "Note: .BAK file created.  You may want to delete the .BAK file";
 inline constexpr std::string_view kNoBackupNote = "Note: no .BAK file was made: ";
@@ -51,6 +61,9 @@ struct DialogueFile {
   // Saves, keeping a .BAK when asked, and says what became of the backup
   // and, on failure, of the previous file; 0 when saved.
   std::function<uint16_t(bool makeBackup, instance::SaveReport& report)> save;
+  // True when the file the save writes would not load again as the whole
+  // text (see EditorInstance::EndsEarlyWhenLoaded).
+  std::function<bool()> endsEarlyWhenLoaded;
   // Writes the text to a rescue file instead; gives the line that says
   // where, and false when no file could take it.
   std::function<bool(std::string& line)> keepElsewhere;
@@ -63,8 +76,9 @@ struct DialogueFile {
 
 // Runs the exit dialogue from the separator line on row 25 through the
 // sign-off: save or not, overwrite a file changed on the disk or keep the
-// text elsewhere (asked again while no rescue file can be written), backup
-// or not. Throws FatalError when saving fails.
+// text elsewhere (asked again while no rescue file can be written), save a
+// text that would load again cut short or keep it elsewhere (the same way),
+// backup or not. Throws FatalError when saving fails.
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file);
 
 // The closing line (the file name in double quotes as typed) and the

@@ -118,6 +118,8 @@ std::vector<std::string> rescueStems(const std::string& fileName) {
 RescueFile writeRescueFile(const std::string& fileName, std::string_view bytes) {
   FileService& fs = platform::files();
   FileSizeLimitLifted lifted;
+  // An ending signal that comes now waits for the text to be kept.
+  platform::EndingHeldBack heldBack;
   const std::vector<std::string> stems = rescueStems(fileName);
   RescueFile result;
   for (size_t i = 0; i < stems.size(); ++i) {

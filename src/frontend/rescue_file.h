@@ -29,8 +29,9 @@ std::vector<std::string> rescueStems(const std::string& fileName);
 // else the first free of STEM.save.1 .. STEM.save.99, for the first stem
 // whose directory takes a new file (the edited file's directory may be gone,
 // read-only or full). Never replaces a file. A soft limit on the size of the
-// files the process writes is raised as far as it goes for the rescue. Uses
-// the installed file service.
+// files the process writes is raised as far as it goes for the rescue, and
+// an ending signal that comes meanwhile waits until it is done. Uses the
+// installed file service.
 RescueFile writeRescueFile(const std::string& fileName, std::string_view bytes);
 
 // One line that says where the text went: "<subject> is in /path (note)", or

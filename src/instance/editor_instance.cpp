@@ -25,6 +25,7 @@ struct EditorInstance::Blocks {
   // The history of the text's changes, which the engine reaches through
   // Workspace::history.
   engine::ChangeHistory history;
+  bool running = false;  // inside Run: the workspace holds the live EngineParams
 };
 
 void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, uint16_t lockBits) {
@@ -81,7 +82,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   screen.outLeft = 0;
   screen.outTop = 0;
   screen.outRight = 79;
-  screen.outBottom = 24;
+  screen.outBottom = y2;  // outside a run: the rows of the window
   screen.requestedVideoMode = 0xFF;
   screen.snowCheck = snow ? 0xFF : 0x00;
   screen.monoSet = kMonoSet;
@@ -113,10 +114,35 @@ int16_t EditorInstance::Run(std::string_view keys) {
   engine::Workspace& w = workspace();
   w.fileForm = form;
   w.startMessage = startMessage_.empty() ? nullptr : startMessage_.c_str();
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(blocks_->running);
   int16_t result = static_cast<int16_t>(CallEngine(*this, engine::EngineEntry::Run));
   w.startMessage = nullptr;
   startMessage_.clear();
   return result;
+}
+
+void EditorInstance::Resize(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  params.winLeft = static_cast<uint8_t>(x1 - 1);
+  params.winTop = static_cast<uint8_t>(y1 - 1);
+  params.winRight = static_cast<uint8_t>(x2 - 1);
+  params.winBottom = static_cast<uint8_t>(y2 - 1);
+  if (!Running()) return;
+  // Inside a run the workspace's copy of the record is the live one (the
+  // call gate carries it back at the run's end): the window changes there.
+  engine::Workspace& w = workspace();
+  w.params.winLeft = params.winLeft;
+  w.params.winTop = params.winTop;
+  w.params.winRight = params.winRight;
+  w.params.winBottom = params.winBottom;
+  engine::engineResize(w);
+}
+
+bool EditorInstance::Running() const {
+  return blocks_ && blocks_->running;
 }
 
 bool EditorInstance::IsModified() const {
@@ -128,11 +154,7 @@ std::optional<std::string> EditorInstance::UnsavedText() {
   if (!(params.modified & 1)) return std::nullopt;
   // The call gate carries the record back however an entry ends.
   const engine::TextPos textEnd = params.textEnd + params.textStart.value();
-  std::string held = engine::rescueText(workspace(), textEnd);
-  // In the engine's form the text ends in its end-of-file byte; the file's
-  // own form decides whether one is written.
-  if (!held.empty()) held.pop_back();
-  return diskBytes(held, form);
+  return diskBytes(engine::rescueText(workspace(), textEnd), form);
 }
 
 bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line) {

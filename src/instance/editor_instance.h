@@ -105,6 +105,15 @@ class EditorInstance {
   // Queues the keys (at most 255) and runs the engine; -1 after Quit, else the
   // index of the exit key that ended the run.
   int16_t Run(std::string_view keys);
+  // Gives the edit window the rectangle (x1,y1)-(x2,y2), one-based and
+  // inclusive as for Init. Called during a run (from the console's resize
+  // handler, between two keys) the window changes at once: the cursor keeps
+  // its line and column, the view follows it and the window is drawn again.
+  // Between runs the next run starts in it. The screen must already have the
+  // size that holds the rectangle.
+  void Resize(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+  // True while Run is in progress.
+  bool Running() const;
   bool IsModified() const;
   // Writes the text in the form `form` under fileName (with the end-of-file
   // byte where form.endMark says), keeping the old file as the .BAK copy
@@ -113,6 +122,9 @@ class EditorInstance {
   // The file keeps its owner, group, mode, ACLs, extended attributes and
   // hard links.
   uint16_t Save(bool makeBackup, SaveReport* report = nullptr);
+  // True when the file Save would write now would not load again as the
+  // whole text: the text holds an end-of-file mark where Load cuts.
+  bool EndsEarlyWhenLoaded() const;
   // True when the file under fileName is no longer the one Load read (or
   // Save last wrote): another file, or written since, or made or removed.
   bool ChangedOnDisk() const;
@@ -123,8 +135,9 @@ class EditorInstance {
   std::optional<std::string> UnsavedText();
   // The unsaved text as it lies in memory at this moment, also in the middle
   // of a run, found without allocating: for a rescue from a crash signal
-  // handler. In the engine's form (CR LF lines, the PC character set, the
-  // end-of-file byte), not the file's; the line being edited is laid out in
+  // handler. In the engine's form (CR LF lines, the PC character set), not
+  // the file's; pieces.endMark tells whether the file's form asks for the
+  // end-of-file mark behind it. The line being edited is laid out in
   // `line` (engine::RescuePieces::kLineRoom bytes). False when the text has
   // no unsaved changes. Reads memory only.
   bool UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line);

@@ -7,6 +7,7 @@
 
 #include "instance/editor_instance.h"
 #include "instance/file_names.h"
+#include "platform/end_mark.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 
@@ -16,14 +17,11 @@ namespace {
 
 using platform::ReadResult;
 
-// An end-of-file mark is looked for only this close to the end of the file.
-constexpr size_t kEofSearchSpan = 512;
-
 // The most bytes a file can have whose text fits in `room` bytes: each
 // character may take three bytes in UTF-8, and a byte-order mark and the
 // bytes behind an end-of-file mark near the end are not part of the text.
 size_t mostFileBytes(size_t room) {
-  return 3 * room + 3 + kEofSearchSpan;
+  return 3 * room + 3 + platform::kEndMarkSpan;
 }
 
 // 65000 as "65,000".
@@ -42,7 +40,7 @@ std::string groupedNumber(size_t n) {
 
 std::string diskBytes(std::string_view held, const FileForm& form) {
   std::string bytes = platform::toDisk(held, form);
-  if (form.endMark) bytes.push_back(static_cast<char>(engine::kEndOfFile));
+  platform::appendEndMark(bytes, form.endMark);
   return bytes;
 }
 
@@ -88,17 +86,9 @@ uint16_t EditorInstance::Load(std::string_view name) {
 
   // The end-of-file cut comes first: the form and the size limit are those
   // of the text in front of the mark.
-  size_t end = bytes.size();
-  bool marked = false;
-  for (size_t i = end > kEofSearchSpan ? end - kEofSearchSpan : 0; i < end; ++i) {
-    if (static_cast<uint8_t>(bytes[i]) == engine::kEndOfFile) {
-      end = i;
-      marked = true;
-      break;
-    }
-  }
-  const std::string_view kept(bytes.data(), end);
-  const FileForm found = platform::detectForm(kept, marked);
+  const platform::MarkedText cut = platform::cutAtEndMark(bytes);
+  const std::string_view kept = cut.text;
+  const FileForm found = platform::detectForm(kept, cut.marked);
   const size_t held = platform::heldSize(kept, found);
   if (held > room) {
     loadProblem_ =
@@ -153,6 +143,14 @@ uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
     onDisk_ = platform::identityAt(name);
   }
   return result;
+}
+
+bool EditorInstance::EndsEarlyWhenLoaded() const {
+  if (!params.textBase) return false;
+  const std::string_view held(
+      reinterpret_cast<const char*>(params.textBase + params.textStart.value()),
+      params.textEnd.value());
+  return platform::endsEarlyWhenRead(platform::toDisk(held, form), form.endMark);
 }
 
 bool EditorInstance::ChangedOnDisk() const {

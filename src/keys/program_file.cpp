@@ -10,13 +10,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/loop/command_table.h"
 #include "platform/file_replace.h"
 #include "platform/unique_fd.h"
 
 namespace kavrin::keys {
 
 std::optional<size_t> findArea(const std::vector<uint8_t>& bytes, std::string* detail) {
-  const uint8_t* marker = engine::areaMarker();
+  const uint8_t* marker = engine::installationArea.data() + engine::kAreaMarkerOffset;
   auto searcher = std::boyer_moore_horspool_searcher(marker, marker + engine::kAreaMarkerSize);
   auto first = std::search(bytes.begin(), bytes.end(), searcher);
   if (first == bytes.end()) {

@@ -17,16 +17,30 @@ struct BuildOutput {
   int status = 0;
   // The signal that ended the command, or 0.
   int signal = 0;
+  // An ending signal that came to this program while the build ran (it was
+  // passed on to the build, which was then ended), or 0.
+  int endedBy = 0;
 };
+
+// How long the build's processes get to end after a signal was passed on
+// to them, before they are killed; and how long the output pipe must stay
+// quiet after the build's own process ended before reading stops (a
+// process the build left behind may hold it open).
+inline constexpr int kEndingGraceMs = 1000;
+inline constexpr int kQuietPipeMs = 300;
 
 // More output than this is still shown but not kept for reading.
 inline constexpr size_t kMaxCaptured = size_t{64} << 20;
 
 // Runs command[0] (looked up in PATH, no shell in between) with the given
-// arguments, its standard output and standard error going to one pipe whose
-// bytes are copied to `showFd` as they arrive. While it runs, ^C and ^\ are
-// left to the command. False, with a one-line reason in `error`, when the
-// command could not be started.
+// arguments in a process group of its own, its standard output and standard
+// error going to one pipe whose bytes are copied to `showFd` as they
+// arrive. An ending signal to this program while it runs (^C and ^\ from
+// the terminal among them) is passed to the build's group; after
+// kEndingGraceMs what is left of the group is killed, and `endedBy` says
+// which signal it was. Reading stops at the pipe's end, or kQuietPipeMs
+// after the build's own process ended with nothing more coming. False, with
+// a one-line reason in `error`, when the command could not be started.
 bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& out,
               std::string& error);
 

@@ -1,5 +1,7 @@
 #include "make/error_texts.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace kavrin::make {
@@ -11,6 +13,22 @@ namespace {
 std::vector<std::string>& texts() {
   static std::vector<std::string> t;
   return t;
+}
+
+// The texts as the tools wrote them, and the row they are cut for.
+std::vector<std::string>& fullTexts() {
+  static std::vector<std::string> t;
+  return t;
+}
+int& textRow() {
+  static int width = 80;
+  return width;
+}
+
+std::string cutFor(uint16_t number, std::string_view text) {
+  const size_t prefix = std::string_view("Error : ").size() + std::to_string(number).size();
+  const size_t rowWidth = static_cast<size_t>(std::max(textRow(), 0));
+  return screenText(text, rowWidth > prefix ? rowWidth - prefix : 0);
 }
 
 uint8_t screenByte(char32_t ch) {
@@ -51,12 +69,26 @@ std::string screenText(std::string_view utf8, size_t width) {
 
 void setErrorTexts(const std::vector<Diagnostic>& diagnostics, int rowWidth) {
   std::vector<std::string>& t = texts();
+  std::vector<std::string>& full = fullTexts();
   t.clear();
+  full.clear();
+  textRow() = rowWidth;
   for (size_t i = 0; i < diagnostics.size() && i < UINT16_MAX; ++i) {
-    const size_t prefix = std::string_view("Error : ").size() + std::to_string(i + 1).size();
-    const size_t room = rowWidth > static_cast<int>(prefix) ? rowWidth - prefix : 0;
-    t.push_back(screenText(diagnostics[i].text, room));
+    full.push_back(diagnostics[i].text);
+    t.push_back(cutFor(static_cast<uint16_t>(i + 1), diagnostics[i].text));
   }
+}
+
+void joinErrorTexts(const std::vector<uint16_t>& numbers) {
+  const std::vector<std::string>& full = fullTexts();
+  if (numbers.empty() || numbers[0] == 0 || numbers[0] > full.size()) return;
+  std::string joined;
+  for (uint16_t n : numbers) {
+    if (n == 0 || n > full.size()) continue;
+    if (!joined.empty()) joined += "; ";
+    joined += full[n - 1u];
+  }
+  texts()[numbers[0] - 1u] = cutFor(numbers[0], joined);
 }
 
 const char* errorText(uint16_t number) {

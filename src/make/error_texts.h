@@ -17,6 +17,11 @@ namespace kavrin::make {
 // Replaces the texts of an earlier build.
 void setErrorTexts(const std::vector<Diagnostic>& diagnostics, int rowWidth);
 
+// Makes the text of the first of `numbers` name each of them, in order
+// ("W191 indentation contains tabs; E101 indentation contains mixed ..."),
+// cut as setErrorTexts cuts: the numbers share one place and one record.
+void joinErrorTexts(const std::vector<uint16_t>& numbers);
+
 // The text for an error number, NUL-terminated; "" for a number without one.
 // The engine's ErrorTextSource.
 const char* errorText(uint16_t number);

@@ -19,8 +19,6 @@ namespace {
 
 // Insert mode on, and the run starts at the first error.
 constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErrorAtStart;
-// Row 25 holds 80 columns; writing the 80th would scroll the screen.
-constexpr size_t kRowText = 79;
 
 std::string loadProblem(uint16_t result) {
   switch (result) {
@@ -40,11 +38,9 @@ std::string fileBytes(const std::string& path) {
   return s.str();
 }
 
-void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr) {
-  con.placeCursor(1, 25);
-  con.setAttr(attr);
-  con.clearToEndOfLine();
-  con.write(text.substr(0, kRowText));
+// The last row's text while the editor runs, painted again after a resize.
+void paintFootRow(platform::TextConsole& con, std::string_view text, uint8_t attr) {
+  con.setFoot(text, attr);
   con.selectNormal();
 }
 
@@ -52,9 +48,9 @@ void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr)
 
 std::string makeHelpLine() {
   using instance::ownHelpItem;
-  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next error  ") +
-                     ownHelpItem(engine::kPrevError, "Alt-E", "Previous  ") +
-                     "F10=Save, next file  " + ownHelpItem(engine::kQuit, "^K^D", "Quit");
+  std::string line = "KAVRIN-MAKE: " + ownHelpItem(engine::kNextError, "Alt-X", "Next  ") +
+                     ownHelpItem(engine::kPrevError, "Alt-E", "Prev  ") + "F10=Save+next  " +
+                     ownHelpItem(engine::kQuit, "^K^D", "Quit  ") + "Alt-Q=Leave rest";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > frontend::kHelpLineWidth) line.resize(frontend::kHelpLineWidth);
   return line;
@@ -73,39 +69,55 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
                      const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
   const std::string name = shownName(file.file);
-  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(),
-                  kStartModes, "", kMakeExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, frontend::windowRight(con),
+                  frontend::windowBottom(con), con.console().snow(), kStartModes, "", kMakeExitKeys,
+                  nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;
   }
+  // The file as the compiler read it, for the places of its errors. Load
+  // has given the form its end-of-file mark only when the file had one.
   const std::string diskText = fileBytes(file.file);
-  // A source file gets no end-of-file byte it did not have: compilers take
-  // a 1A for a stray character, and the build would fail on it.
-  if (diskText.find('\x1A') == std::string::npos) editor.form.endMark = false;
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
-  records = errorRecords(editor, diskText, diagnostics, file);
+  std::vector<std::vector<uint16_t>> shared;
+  records = errorRecords(editor, diskText, diagnostics, file, &shared);
+  for (const std::vector<uint16_t>& group : shared) joinErrorTexts(group);
   editor.params.errorList = records.data();
   editor.params.errorTextSource = errorText;
 
   if (notes.line.empty()) {
-    paintRow25(con, makeHelpLine(), frontend::kHelpLineAttr);
+    paintFootRow(con, makeHelpLine(), frontend::kHelpLineAttr);
   } else {
-    paintRow25(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    paintFootRow(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
     notes.line.clear();
   }
 
+  const int16_t ended = frontend::runFollowingDisplay(con, editor);
+  if (ended == 1 && editor.IsModified()) {
+    // Alt-Q: one question for the changed file, then the walk ends.
+    con.placeCursor(1, con.rows());
+    con.setAttr(static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    con.clearToEndOfLine();
+    const bool save = frontend::askYesNo(con, "Save the changes to \"" + name + "\"? Y/N ") == 'Y';
+    con.selectNormal();
+    if (!save) {
+      notes.add("Changes to \"" + name + "\" not saved");
+      return TurnEnd::kLeaveRest;
+    }
+  }
   // F10 saves a changed file as it is, without a backup; a file changed on
-  // the disk since it was loaded is not overwritten unasked: the exit
-  // dialogue asks.
-  if (editor.Run("") == 0 && !(editor.IsModified() && editor.ChangedOnDisk())) {
+  // the disk since it was loaded is not overwritten unasked, nor is one
+  // saved unasked that would load again cut short: the exit dialogue asks.
+  if (ended >= 0 &&
+      !(editor.IsModified() && (editor.ChangedOnDisk() || editor.EndsEarlyWhenLoaded()))) {
     if (editor.IsModified()) {
       instance::SaveReport report;
       if (editor.Save(false, &report) != instance::kSaved) {
-        con.placeCursor(1, 25);
+        con.placeCursor(1, con.rows());
         con.clearToEndOfLine();
         throw frontend::FatalError("Error saving file.", frontend::previousFileNote(report));
       }
@@ -113,17 +125,17 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     } else {
       notes.add("No Changes to \"" + name + "\"");
     }
-    return TurnEnd::kEdited;
+    return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
   }
   frontend::DialogueFile dialogue = frontend::dialogueFileFor(editor);
   dialogue.signOff = {};
   frontend::exitDialogue(con, name, dialogue);
-  return TurnEnd::kEdited;
+  return ended == 1 ? TurnEnd::kLeaveRest : TurnEnd::kEdited;
 }
 
 void writeNotes(platform::TextConsole& con, TurnNotes& notes) {
   if (notes.line.empty()) return;
-  con.placeCursor(1, 25);
+  con.placeCursor(1, con.rows());
   con.selectNormal();
   con.clearToEndOfLine();
   con.selectHigh();

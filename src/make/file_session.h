@@ -15,12 +15,14 @@
 
 namespace kavrin::make {
 
-// The one exit key: F10 (exit code 0).
-inline constexpr uint8_t kMakeExitKeys[] = {2, 0x00, 0x44, 0};
+// The exit keys: F10 (exit code 0) and Alt-Q (1), which leaves the files
+// still to come.
+inline constexpr uint8_t kMakeExitKeys[] = {2, 0x00, 0x44, 2, 0x00, 0x10, 0};
 
 // Row 25 while a file is edited, 79 columns at most: "KAVRIN-MAKE: Alt-X=Next
-// error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit", each command's key
-// as this program's key tables bind it (F10 is the host's own exit key).
+// Alt-E=Prev  F10=Save+next  ^K^D=Quit  Alt-Q=Leave rest", each command's
+// key as this program's key tables bind it (F10 and Alt-Q are the host's
+// own exit keys).
 std::string makeHelpLine();
 
 // What a file's turn leaves for the user to read: lines saying that a file
@@ -33,8 +35,9 @@ struct TurnNotes {
 
 // How a file's turn ended.
 enum class TurnEnd {
-  kEdited,   // the editor ran and the file was left by F10 or ^K^D
-  kSkipped,  // the file could not be loaded: a note says so
+  kEdited,     // the editor ran and the file was left by F10 or ^K^D
+  kSkipped,    // the file could not be loaded: a note says so
+  kLeaveRest,  // Alt-Q: the files after this one are left alone
 };
 
 // The name the user reads for a file: relative to the working directory
@@ -45,7 +48,8 @@ std::string shownName(std::string_view file);
 // loads the file, hands it the error list (kept in `records`, which must
 // outlive the editor's use of it) and the texts of errorText, and runs it
 // starting at the first error. F10 saves a changed file without a backup;
-// ^K^D runs the exit dialogue. Throws FatalError when the editor cannot be
+// ^K^D runs the exit dialogue; Alt-Q asks once whether to save a changed
+// file, then ends the walk. Throws FatalError when the editor cannot be
 // set up or a save fails.
 TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::vector<uint8_t>& records, const FileDiagnostics& file,

@@ -36,6 +36,26 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
       cl.logFile = args[++i];
       continue;
     }
+    if (arg == "--columns" || arg.starts_with("--columns=")) {
+      std::string_view unit;
+      if (arg == "--columns") {
+        if (i + 1 >= args.size()) return fail("option '--columns' needs display, bytes or chars");
+        unit = args[++i];
+      } else {
+        unit = arg.substr(10);
+      }
+      if (unit == "display") {
+        cl.columns = ColumnUnit::kDisplay;
+      } else if (unit == "bytes") {
+        cl.columns = ColumnUnit::kBytes;
+      } else if (unit == "chars") {
+        cl.columns = ColumnUnit::kChars;
+      } else {
+        return fail("invalid argument '" + std::string(unit) +
+                    "' for '--columns': display, bytes or chars");
+      }
+      continue;
+    }
     if (arg.starts_with("--file=")) {
       cl.fromLog = true;
       cl.logFile = arg.substr(7);
@@ -67,16 +87,23 @@ std::string makeHelpText() {
          "  -f, --file=LOGFILE  read saved build output from LOGFILE instead of running\n"
          "                      a command; '-' reads standard input, and the keys then\n"
          "                      come from the terminal (make 2>&1 | kavrin-make -f -)\n"
+         "      --columns=UNIT  how a column counts where the log does not show the\n"
+         "                      tool: display (a TAB to the next multiple of 8, the\n"
+         "                      default), bytes or chars\n"
          "  -h, --help          print this help, and exit\n"
          "  -V, --version       print the version, and exit\n"
          "\n"
-         "Understood: FILE:LINE:COL: error|warning|note: TEXT (GCC, Clang, ShellCheck\n"
-         "-f gcc), FILE:LINE: error: TEXT, FILE:LINE:COL: TEXT (flake8, eslint -f unix),\n"
-         "FILE:LINE:TEXT (grep -n), and rustc's ' --> FILE:LINE:COL'.\n"
+         "Understood: FILE:LINE:COL: error|warning|note: TEXT (GCC, Clang, gfortran,\n"
+         "javac, mypy, ShellCheck -f gcc), FILE:LINE:COL: TEXT (flake8, go, eslint -f\n"
+         "unix), FILE:LINE:TEXT (grep -n), rustc's ' --> FILE:LINE:COL', bison's\n"
+         "FILE:LINE.COL, FILE(LINE,COL) (Free Pascal, tsc), Python tracebacks, node's\n"
+         "FILE:LINE header, and CMake's 'CMake Error at FILE:LINE'.\n"
          "\n"
-         "Exit status: 0 after \"Build clean.\"; else the last build's status (1 for a\n"
-         "log that names places); 127 when COMMAND cannot be found; 2 for bad options;\n"
-         "128+N when ended by signal N.\n"
+         "Keys: Alt-Q saves a changed file if you say so and leaves the rest.\n"
+         "\n"
+         "Exit status: 0 after \"Build clean.\" or a log with no places; else the last\n"
+         "build's status (1 for a log that names places); 127 when COMMAND cannot be\n"
+         "found; 2 for bad options; 128+N when ended by signal N.\n"
          "\n"
          "The whole manual: man kavrin-make.\n";
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "make/diagnostic_parser.h"
+
 namespace kavrin::make {
 
 enum class MakeAction {
@@ -21,12 +23,14 @@ struct MakeCommandLine {
   bool fromLog = false;              // read saved output instead of running a command
   std::string logFile;               // with fromLog: a file name, or "-" for standard input
   std::string error;                 // with kError: one line, no line end
+  // --columns: how a column counts when the log does not show its tool.
+  ColumnUnit columns = ColumnUnit::kDisplay;
 };
 
 // Reads the arguments after the program's own name. Options stand before the
-// command: -f LOGFILE / --file=LOGFILE, -h/--help, -V/--version, and -- to end
-// them; the first other argument starts the command, so that its own options
-// (gcc -c ...) stay its own. Pure.
+// command: -f LOGFILE / --file=LOGFILE, --columns=display|bytes|chars,
+// -h/--help, -V/--version, and -- to end them; the first other argument starts the command, so that
+// its own options (gcc -c ...) stay its own. Pure.
 MakeCommandLine parseMakeCommandLine(std::span<const char* const> args);
 
 // The text of --help, ending in a line end.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/plain_output.h"
@@ -20,6 +21,7 @@
 #include "make/error_texts.h"
 #include "make/file_session.h"
 #include "make/make_command_line.h"
+#include "platform/signal_relay.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
@@ -35,7 +37,13 @@ using frontend::writePlainLine;
 bool getOutput(const MakeCommandLine& cl, BuildOutput& out, int& code) {
   std::string error;
   if (!cl.fromLog) {
-    if (runBuild(cl.command, STDOUT_FILENO, out, error)) return true;
+    if (runBuild(cl.command, STDOUT_FILENO, out, error)) {
+      if (out.endedBy == 0) return true;
+      // The build was ended with this program: no output to step through.
+      platform::takeUpEnding();
+      code = 128 + out.endedBy;
+      return false;
+    }
     writeErrorLine("kavrin-make: " + error);
     code = out.status != 0 ? out.status : 1;
     return false;
@@ -53,6 +61,29 @@ bool getOutput(const MakeCommandLine& cl, BuildOutput& out, int& code) {
   writeErrorLine("kavrin-make: " + cl.logFile + ": " + error);
   code = 1;
   return false;
+}
+
+// The terminal the files are edited on, looked at before a build starts:
+// standard output, and standard input unless the log comes from there (the
+// keys then come from /dev/tty). False after a line saying why.
+bool haveTerminal(bool logOnStdin) {
+  if (!isatty(STDOUT_FILENO)) {
+    writeErrorLine("kavrin-make: standard output is not a terminal");
+    return false;
+  }
+  if (!logOnStdin) {
+    if (isatty(STDIN_FILENO)) return true;
+    writeErrorLine("kavrin-make: standard input is not a terminal");
+    return false;
+  }
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (tty < 0) {
+    writeErrorLine(std::string("kavrin-make: no terminal to read keys from: /dev/tty: ") +
+                   std::strerror(errno));
+    return false;
+  }
+  close(tty);
+  return true;
 }
 
 // With the output read from standard input, the keys come from the
@@ -89,6 +120,7 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
   }
   frontend::TerminalGuard guard(*terminal);
   platform::TextConsole con(*terminal);
+  con.followDisplay(engine::kMaxWindowCols);
 
   setErrorTexts(diagnostics, 80);
   TurnNotes notes;
@@ -96,24 +128,26 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
     // A fresh editor for every file: nothing of the one before carries over.
     instance::EditorInstance editor;
     std::vector<uint8_t> records;
+    TurnEnd end = TurnEnd::kEdited;
     const int code = frontend::runGuarded(
-        con, editor, [&] { editAtErrors(con, editor, records, file, diagnostics, notes); });
+        con, editor, [&] { end = editAtErrors(con, editor, records, file, diagnostics, notes); });
     if (code != 0) return code;
+    if (end == TurnEnd::kLeaveRest) {
+      askAgain = false;
+      break;
+    }
   }
   writeNotes(con, notes);
   next = Next::kStop;
   if (askAgain) {
-    con.placeCursor(1, 25);
+    con.placeCursor(1, con.rows());
     con.selectNormal();
     con.clearToEndOfLine();
     con.selectHigh();
-    con.write("Build again? Y/N ");
     try {
-      if (frontend::readYesNo(con) == 'Y') next = Next::kBuildAgain;
+      if (frontend::askYesNo(con, "Build again? Y/N ") == 'Y') next = Next::kBuildAgain;
     } catch (const platform::EndingSignal& e) {
-      return 128 + e.signal;
-    } catch (const platform::TerminalGone&) {
-      return 128 + SIGHUP;
+      return 128 + e.signal;  // a terminal that hung up too, as SIGHUP
     }
     con.selectNormal();
   }
@@ -148,14 +182,22 @@ int runMake(int argc, char** argv) {
   }
   // Standard input read as the log cannot be read again.
   const bool canRebuild = !(cl.fromLog && cl.logFile == "-");
+  // Known before a long build, not after it.
+  if (!haveTerminal(!canRebuild)) return 1;
   for (;;) {
     BuildOutput out;
     int code = 0;
     if (!getOutput(cl, out, code)) return code;
     if (out.signal == SIGINT || out.signal == SIGQUIT) return out.status;  // the user stopped it
     if (out.cut) writeErrorLine("kavrin-make: only the first 64 MiB of the output were read");
-    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir);
+    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir, cl.columns);
     if (diagnostics.empty()) {
+      if (cl.fromLog) {
+        // A log has no status of its own to report.
+        writePlainLine("No error places in " +
+                       (cl.logFile == "-" ? std::string("standard input") : cl.logFile) + ".");
+        return 0;
+      }
       if (out.status == 0) {
         writePlainLine("Build clean.");
         return 0;

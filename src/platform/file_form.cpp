@@ -125,9 +125,9 @@ FileForm detectForm(std::string_view bytes, bool hadEndMark) {
   form.characters = utf8 ? Characters::kUtf8 : Characters::kBytes;
   form.byteOrderMark = utf8 && mark;
   form.foreignUtf8 = scan.valid && scan.anyUpper && !scan.allInPcSet;
-  // A file taken as it stands gets its mark as the editor always wrote it;
-  // a translated one keeps what it had, so an unchanged save gives it back.
-  form.endMark = lf || utf8 ? hadEndMark : true;
+  // Whatever its form, a file keeps the mark it had and gets none it did
+  // not have: an unchanged save gives its bytes back.
+  form.endMark = hadEndMark;
   return form;
 }
 

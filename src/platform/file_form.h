@@ -36,7 +36,9 @@ enum class Characters : uint8_t {
 struct FileForm {
   LineEnds lineEnds = LineEnds::kLf;
   Characters characters = Characters::kUtf8;
-  // Save writes the end-of-file byte 1A behind the text.
+  // Save writes the end-of-file mark behind the text (see end_mark.h): set
+  // when the file had its mark when loaded, or when the PC form is chosen
+  // (asItStands()); never for a new file.
   bool endMark = false;
   // A UTF-8 byte-order mark stands before the text on disk; it is not part
   // of the text in the editor.
@@ -46,16 +48,13 @@ struct FileForm {
   // UTF-8 and is refused.
   bool foreignUtf8 = false;
 
-  // The form of a file taken as it stands: CR LF, bytes, the end-of-file
-  // byte written on save.
+  // The PC's own form, for a file taken as it stands: CR LF, bytes, the
+  // end-of-file mark written on save.
   static FileForm asItStands() { return {LineEnds::kCrLf, Characters::kBytes, true, false, false}; }
 
-  // Saves with CR LF line ends and the end-of-file byte (the --crlf option);
-  // the characters keep their form.
-  void forceCrLf() {
-    lineEnds = LineEnds::kCrLf;
-    endMark = true;
-  }
+  // Saves with CR LF line ends (the --crlf option); the characters and the
+  // end-of-file mark keep their form.
+  void forceCrLf() { lineEnds = LineEnds::kCrLf; }
   // Saves with LF line ends and without the end-of-file byte (the --lf
   // option); the characters keep their form.
   void forceLf() {

@@ -11,9 +11,15 @@ namespace kavrin::platform {
 
 namespace {
 
-// The first ending signal, and whether the program has yet to take it up.
-volatile sig_atomic_t g_endingSignal = 0;
-volatile sig_atomic_t g_endingPending = 0;
+// The first ending signal, and whether the program has yet to take it up;
+// set by the handlers and by the program itself (a terminal that hung up),
+// so compared and swapped as one step.
+std::atomic<int> g_endingSignal{0};
+std::atomic<int> g_endingPending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used inside signal handlers");
+// Scopes that hold an ending back (EndingHeldBack); the main flow alone
+// changes it.
+int g_heldBack = 0;
 
 // The self-pipe, made once and kept for the life of the process (a handler
 // may run at any moment, also during exit).
@@ -37,13 +43,18 @@ void takeTerminalsAgain() {
     if (TerminalHolder* h = slot.load()) h->takeTerminalAgain();
 }
 
+// Only the first ending counts: one that comes after it, such as the SIGHUP
+// of a shell that ends with the terminal the program found gone, or a second
+// signal while the text is being kept, is neither recorded nor pending.
+void noteEnding(int sig) {
+  int none = 0;
+  if (g_endingSignal.compare_exchange_strong(none, sig)) g_endingPending = 1;
+  wake('s');
+}
+
 void onEnding(int sig) {
   const int saved = errno;
-  if (!g_endingSignal) {
-    g_endingSignal = sig;
-    g_endingPending = 1;
-  }
-  wake('s');
+  noteEnding(sig);
   errno = saved;
 }
 
@@ -59,14 +70,29 @@ void onCrash(int sig) {
   endAsSignal(sig);
 }
 
-void install(int sig, void (*handler)(int), int flags, bool blockAll) {
+// The signals the relay handles but for the crash signals, made once before
+// the first handler is installed: each of their handlers runs with all of
+// them blocked, so that none interrupts another half-way. A crash signal is
+// never blocked: a fault inside a handler must still end the process.
+sigset_t g_relayed;
+
+enum class Blocked { kNothing, kRelayed, kAll };
+
+void install(int sig, void (*handler)(int), int flags, Blocked blocked) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
-  if (blockAll)
-    sigfillset(&sa.sa_mask);
-  else
-    sigemptyset(&sa.sa_mask);
+  switch (blocked) {
+    case Blocked::kNothing:
+      sigemptyset(&sa.sa_mask);
+      break;
+    case Blocked::kRelayed:
+      sa.sa_mask = g_relayed;
+      break;
+    case Blocked::kAll:
+      sigfillset(&sa.sa_mask);
+      break;
+  }
   sigaction(sig, &sa, nullptr);
 }
 
@@ -75,7 +101,7 @@ void install(int sig, void (*handler)(int), int flags, bool blockAll) {
 void onStop(int) {
   const int saved = errno;
   giveBackTerminals();
-  install(SIGTSTP, SIG_DFL, 0, false);
+  install(SIGTSTP, SIG_DFL, 0, Blocked::kNothing);
   // SIGTSTP is blocked while its handler runs: unblock it so that it stops
   // the program here, until the shell continues it.
   sigset_t tstp;
@@ -83,7 +109,7 @@ void onStop(int) {
   sigaddset(&tstp, SIGTSTP);
   raise(SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  install(SIGTSTP, onStop, SA_RESTART, false);
+  install(SIGTSTP, onStop, SA_RESTART, Blocked::kRelayed);
   takeTerminalsAgain();
   wake('r');
   errno = saved;
@@ -125,8 +151,10 @@ SignalRole signalRole(int sig) {
     case SIGXFSZ:
     case SIGPIPE:
       return SignalRole::kIgnored;
+    // The real-time signals among them: only a program that asked for them
+    // is sent them, and this one asks for none.
     default:
-      return sig >= SIGRTMIN && sig <= SIGRTMAX ? SignalRole::kEnding : SignalRole::kNone;
+      return SignalRole::kNone;
   }
 }
 
@@ -139,27 +167,35 @@ void installSignalRelay() {
     g_wakeRead = fds[0];
     g_wakeWrite = fds[1];
   }
-  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+  // One mask for all the handlers; then one call for each signal, the
+  // fewest the system allows.
+  sigemptyset(&g_relayed);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    const SignalRole role = signalRole(sig);
+    if (role == SignalRole::kEnding || role == SignalRole::kResize || role == SignalRole::kStop)
+      sigaddset(&g_relayed, sig);
+  }
+  for (int sig = 1; sig < NSIG; ++sig) {
     switch (signalRole(sig)) {
       case SignalRole::kNone:
         break;
       case SignalRole::kEnding:
         // No SA_RESTART: a call that waits (a read, a write, an open of a
         // FIFO) returns, and its loop gives up.
-        install(sig, onEnding, 0, false);
+        install(sig, onEnding, 0, Blocked::kRelayed);
         break;
       case SignalRole::kCrash:
         // Reset on entry: a fault inside the handler ends the process.
-        install(sig, onCrash, SA_RESETHAND, true);
+        install(sig, onCrash, SA_RESETHAND, Blocked::kAll);
         break;
       case SignalRole::kResize:
-        install(sig, onResize, SA_RESTART, false);
+        install(sig, onResize, SA_RESTART, Blocked::kRelayed);
         break;
       case SignalRole::kStop:
-        install(sig, onStop, SA_RESTART, false);
+        install(sig, onStop, SA_RESTART, Blocked::kRelayed);
         break;
       case SignalRole::kIgnored:
-        install(sig, SIG_IGN, 0, false);
+        install(sig, SIG_IGN, 0, Blocked::kNothing);
         break;
     }
   }
@@ -170,11 +206,23 @@ int endingSignal() {
 }
 
 bool endingPending() {
-  return g_endingPending != 0;
+  return g_endingPending != 0 && g_heldBack == 0;
 }
 
 void takeUpEnding() {
   g_endingPending = 0;
+}
+
+void endAsIfSignalled(int sig) {
+  noteEnding(sig);
+}
+
+EndingHeldBack::EndingHeldBack() {
+  ++g_heldBack;
+}
+
+EndingHeldBack::~EndingHeldBack() {
+  --g_heldBack;
 }
 
 int wakeFd() {
@@ -219,7 +267,7 @@ void setCrashHook(CrashHook hook, void* context) {
 
 void endAsSignal(int sig) {
   giveBackTerminals();
-  install(sig, SIG_DFL, 0, false);
+  install(sig, SIG_DFL, 0, Blocked::kNothing);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);

@@ -28,7 +28,8 @@ enum class SignalRole : uint8_t {
   kIgnored,  // a write past the file-size limit fails with EFBIG instead of a kill
 };
 
-// The role of a signal in this program (real-time signals are ending ones).
+// The role of a signal in this program. The real-time signals are left
+// alone, as other programs leave them: nothing sends them unasked.
 SignalRole signalRole(int sig);
 
 // Thrown on the read path after an ending signal came, so that the caller
@@ -49,8 +50,23 @@ int endingSignal();
 // is true, waits give up instead of being retried.
 bool endingPending();
 // The program has begun to end for the signal: from now on calls are
-// retried as usual, so that the rescue of the text gets through.
+// retried as usual, so that the rescue of the text gets through. Ending
+// signals that come later are not recorded and wait for nothing.
 void takeUpEnding();
+// The program asks itself to end as the signal would: the one path for a
+// terminal that hung up (SIGHUP), whichever of it and the signal from the
+// terminal's session comes first.
+void endAsIfSignalled(int sig);
+// While one lives, an ending signal that comes is recorded but cuts no wait
+// short: for the writes that keep the unsaved text, which the ending waits
+// for. endingPending() tells of it again afterwards.
+class EndingHeldBack {
+ public:
+  EndingHeldBack();
+  ~EndingHeldBack();
+  EndingHeldBack(const EndingHeldBack&) = delete;
+  EndingHeldBack& operator=(const EndingHeldBack&) = delete;
+};
 // For a loop that retries a call that failed: true when it failed only
 // because a signal interrupted it and no ending signal is waiting.
 inline bool retryAfterInterrupt() {

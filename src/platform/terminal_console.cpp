@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,12 @@ constexpr char kPlainLinesAfter[] = "\x1b[?7h";
 // kGiveBack after plain lines: the same without the scroll-region reset,
 // which would send the cursor home, over the lines just written.
 constexpr char kGiveBackAfterPlainLines[] = "\x1b[m\x1b[?7h\x1b[?2004l\x1b[?25h";
+
+// How long an answer of "no key waiting" holds while no key is taken: about
+// one screen frame. A refresh asks before every row and a long command before
+// every step; one look at the terminal a frame is soon enough for a key to
+// interrupt them, where a system call each time cost more than the step.
+constexpr auto kKeyCheckInterval = std::chrono::milliseconds(16);
 
 // Set while a console is open on the process's own terminal.
 std::atomic<bool> g_terminalInUse{false};
@@ -77,8 +84,9 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   // out. Gives the number of bytes that came.
   size_t waitForInput(int timeoutMs);
   void checkSize();
-  // The terminal has gone away: marks it so and gives it back as far as
-  // possible; readKeystroke then throws TerminalGone.
+  // The terminal has gone away: marks it so, gives it back as far as
+  // possible and ends the program as SIGHUP does (readKeystroke then throws
+  // EndingSignal).
   void hangUp();
   // Sends kGiveBack and the cursor placement, or the switch back to the
   // terminal's own screen; async-signal-safe.
@@ -101,6 +109,9 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   std::atomic<bool> plainLines_{false};
   bool gone_ = false;
   ByteLink::Clock::time_point lastInput_;
+  // Until then keystrokeWaiting() answers "no" without looking again; reset
+  // whenever a key is taken, so the next check after a key always looks.
+  ByteLink::Clock::time_point nextKeyCheck_{};
 };
 
 LinkedConsole::~LinkedConsole() {
@@ -160,7 +171,7 @@ void LinkedConsole::output(const char* data, size_t size) {
       renderer_.invalidate();  // part of a frame went out: the terminal shows what we do not know
       return;
     case ByteLink::Sent::kGone:
-      gone_ = true;
+      hangUp();
       return;
   }
 }
@@ -168,6 +179,7 @@ void LinkedConsole::output(const char* data, size_t size) {
 void LinkedConsole::setTerminalSize(int cols, int rows) {
   if (cols == renderer_.terminalCols() && rows == renderer_.terminalRows()) return;
   renderer_.setTerminalSize(cols, rows);
+  displayResized(cols, rows);
 }
 
 void LinkedConsole::checkSize() {
@@ -193,8 +205,10 @@ int LinkedConsole::timeoutLeft() const {
 }
 
 void LinkedConsole::hangUp() {
+  if (gone_) return;
   gone_ = true;
   restore();
+  endAsIfSignalled(SIGHUP);
 }
 
 size_t LinkedConsole::waitForInput(int timeoutMs) {
@@ -210,9 +224,13 @@ size_t LinkedConsole::waitForInput(int timeoutMs) {
 
 bool LinkedConsole::keystrokeWaiting() {
   if (decoder_.hasKey() || endingSignal()) return true;
+  const auto now = link_->now();
+  if (now < nextKeyCheck_) return false;
   while (!gone_ && !decoder_.hasKey() && waitForInput(0) > 0) {
   }
-  return decoder_.hasKey();
+  if (decoder_.hasKey()) return true;
+  nextKeyCheck_ = now + kKeyCheckInterval;
+  return false;
 }
 
 Keystroke LinkedConsole::readKeystroke() {
@@ -221,17 +239,23 @@ Keystroke LinkedConsole::readKeystroke() {
       takeUpEnding();
       throw EndingSignal(sig);
     }
-    if (decoder_.hasKey()) return decoder_.takeKey();
+    takeResize();
+    if (decoder_.hasKey()) {
+      nextKeyCheck_ = {};
+      return decoder_.takeKey();
+    }
     present();
-    if (gone_) throw TerminalGone();
+    if (gone_) continue;  // it ended the program (hangUp): taken up above
     waitForInput(timeoutLeft());
   }
 }
 
 bool LinkedConsole::waitForKeystroke(int timeoutMs) {
   const auto deadline = link_->now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  takeResize();
   present();
   for (;;) {
+    takeResize();
     if (decoder_.hasKey() || endingSignal()) return true;
     present();
     if (gone_) return false;
@@ -287,8 +311,7 @@ void LinkedConsole::sendGiveBack() {
     uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
     rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
   }
-  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow()
-                                      : screen_.cursorRow() - renderer_.firstRowShown();
+  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow() : screen_.cursorRow();
   int below = row + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");

@@ -16,15 +16,10 @@
 
 namespace kavrin::platform {
 
-// Thrown by readKeystroke when the terminal has gone away (hung up, closed),
-// so that the caller can save what it must instead of waiting for ever.
-struct TerminalGone : std::runtime_error {
-  TerminalGone() : std::runtime_error("kavrin: the terminal has gone away") {}
-};
-
 // After an ending signal (see signal_relay.h) keystrokeWaiting() is true, so
 // that the engine goes to read the key instead of drawing, and every
-// readKeystroke throws EndingSignal.
+// readKeystroke throws EndingSignal. A terminal that has gone away (hung up,
+// closed) is the ending signal SIGHUP, on the same path.
 class TerminalConsole : public PcConsole {
  public:
   // Takes over the terminal on standard input and output (its alternate

@@ -98,13 +98,43 @@ TEST_P(EditorSessionSaves, FileAndBackupAsAnswered) {
 const SaveCase kSaveCases[] = {
     {"NewFile", nullptr, "hello^K^Dyn", "hello", nullptr},
     {"NewLines", nullptr, "ab<Enter>cd^K^Dyn", "ab\ncd", nullptr},
-    {"WithBackup", "old\r\n", "new^K^Dyy", "newold\r\n\x1A", "old\r\n"},
-    {"WithoutBackup", "old\r\n", "new^K^DYN", "newold\r\n\x1A", nullptr},
+    {"WithBackup", "old\r\n", "new^K^Dyy", "newold\r\n", "old\r\n"},
+    {"WithoutBackup", "old\r\n", "new^K^DYN", "newold\r\n", nullptr},
     {"ChangesIgnored", "old\r\n", "new^K^Dn", "old\r\n", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EditorSessionSaves, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ^Z far from the end is text; deleting the lines behind it brings it
+// where loading takes it for the end of the file. The save asks first, and
+// the text is either saved so or kept whole elsewhere.
+class EndsEarlyTest : public EditorSessionTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(EndsEarlyTest, ATextThatWouldLoadAgainCutShortIsSavedOnlyWhenAnsweredSo) {
+  const char answer = GetParam();
+  std::string tail, deleteTail;
+  for (int i = 0; i < 60; ++i) {
+    tail += "123456789\r\n";
+    deleteTail += "^Y";
+  }
+  const std::string before = "keep\x1A\r\n" + tail;
+  dir.write("notes.txt", before);
+  mem.type("<Down>" + deleteTail + "^K^Dy" + answer + (answer == 'y' ? "n" : ""));
+  EXPECT_EQ(run("notes.txt"), 0);
+  EXPECT_TRUE(screenHas(std::string(kEndsEarlyNote))) << dump();
+  if (answer == 'y') {
+    EXPECT_EQ(dir.read("notes.txt"), "keep\x1A\r\n");
+    EXPECT_FALSE(dir.exists("notes.txt.save"));
+  } else {
+    EXPECT_EQ(dir.read("notes.txt"), before);
+    EXPECT_EQ(dir.read("notes.txt.save"), "keep\x1A\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndsEarlyTest, ::testing::Values('y', 'n'), [](const auto& info) {
+  return std::string(info.param == 'y' ? "SavedSo" : "KeptElsewhere");
+});
 
 TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {
   const std::string big(70000, 'x');

@@ -23,6 +23,8 @@ const std::string kBackupPrompt = "Create .BAK (backup file) of original file? Y
 const std::string kBakNote(kBackupMadeNote);
 const std::string kChanged(kChangedOnDiskNote);
 const std::string kOverwrite(kOverwritePrompt);
+const std::string kEndsEarly(kEndsEarlyNote);
+const std::string kSaveSo(kEndsEarlyPrompt);
 const std::string kRescued = "The edited text is in /d/notes.txt.save";
 const std::string kNotRescued = "The edited text could not be written to any file";
 const std::string kSignOffLine(kSignOff);
@@ -50,6 +52,7 @@ class ExitDialogueTest : public ::testing::Test {
     DialogueFile f;
     f.modified = modified;
     f.changedOnDisk = [this] { return changedOnDisk; };
+    f.endsEarlyWhenLoaded = [this] { return endsEarly; };
     f.save = [this, saveResult](bool backup, instance::SaveReport& report) {
       savedWithBackup = backup;
       report = saveReport;
@@ -86,6 +89,7 @@ class ExitDialogueTest : public ::testing::Test {
   platform::TextConsole con{mem};
   std::optional<bool> savedWithBackup;
   bool changedOnDisk = false;
+  bool endsEarly = false;
   bool keptElsewhere = false;
   int rescueFailures = 0;  // rescue attempts that find no file to write
   instance::SaveReport saveReport{.hadPrevious = true, .backupMade = true};
@@ -101,6 +105,7 @@ struct DialogueCase {
   bool changedOnDisk = false;
   const char* noBackup = nullptr;  // the save made no .BAK, for this reason
   bool keptElsewhere = false;      // the text went to the rescue file
+  bool endsEarly = false;          // the file would load again cut short
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) {
@@ -113,6 +118,7 @@ class ExitDialogueAnswers : public ExitDialogueTest,
 TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
   const DialogueCase& c = GetParam();
   changedOnDisk = c.changedOnDisk;
+  endsEarly = c.endsEarly;
   if (c.noBackup) saveReport = {.hadPrevious = true, .backupMade = false, .noBackup = c.noBackup};
   run(c.modified, c.keys);
   EXPECT_EQ(keptElsewhere, c.keptElsewhere);
@@ -206,6 +212,30 @@ const DialogueCase kDialogueCases[] = {
       "\"notes.txt\"", kSignOffLine},
      true,
      nullptr,
+     true},
+    // A text that would load again cut short at a ^Z: saved only when
+    // answered so, else kept whole in the rescue file.
+    {"EndsEarlySavedAllTheSame",
+     true,
+     "yyn",
+     false,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kEndsEarly, kSaveSo + "Y",
+      kBackupPrompt + "N", "Edited file saved to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     true},
+    {"EndsEarlyKeptElsewhere",
+     true,
+     "yn",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kEndsEarly, kSaveSo + "N", kRescued,
+      "\"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     true,
      true},
     // Changes ignored: whether the file changed is of no concern.
     {"ChangedOnDiskChangesIgnored",

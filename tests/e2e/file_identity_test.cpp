@@ -69,7 +69,7 @@ TEST_P(SharedFile, AGroupMemberSavesItAndItStaysTheOwners) {
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
   EXPECT_NE(s.flowText().find(c.backupNote), std::string::npos) << s.dump();
 
-  EXPECT_EQ(top.read("shared/notes.txt"), "newold\r\n\x1A");
+  EXPECT_EQ(top.read("shared/notes.txt"), "newold\r\n");
   struct stat now;
   ASSERT_EQ(::stat(file.c_str(), &now), 0);
   EXPECT_EQ(now.st_ino, was.st_ino);
@@ -118,13 +118,13 @@ TEST(ChangedOnDisk, TheDialogueAsksOnceMoreBeforeWritingOverIt) {
     if (answer == 'n') {
       EXPECT_EQ(s.waitForExit(), 0) << s.dump();
       EXPECT_EQ(dir.read("notes.txt"), "theirs\r\n");
-      EXPECT_EQ(dir.read("notes.txt.save"), "newold\r\n\x1A") << "the bytes a save would write";
+      EXPECT_EQ(dir.read("notes.txt.save"), "newold\r\n") << "the bytes a save would write";
       EXPECT_TRUE(s.waitForText("The edited text is in " + (dir / "notes.txt.save"))) << s.dump();
     } else {
       ASSERT_TRUE(s.waitForText("Create .BAK")) << s.dump();
       s.sendKeys("y");
       EXPECT_EQ(s.waitForExit(), 0) << s.dump();
-      EXPECT_EQ(dir.read("notes.txt"), "newold\r\n\x1A");
+      EXPECT_EQ(dir.read("notes.txt"), "newold\r\n");
       EXPECT_EQ(dir.read("notes.BAK"), "theirs\r\n");
     }
   }

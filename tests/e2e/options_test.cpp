@@ -170,10 +170,13 @@ TEST_P(SaveFormOption, ChoosesTheLineEndsSaved) {
 INSTANTIATE_TEST_SUITE_P(
     , SaveFormOption,
     ::testing::Values(FormCase{"LfFileAsLoaded", {}, "a\nb\n", "za\nb\n"},
-                      FormCase{"CrLfFileAsLoaded", {}, "a\r\nb\r\n", "za\r\nb\r\n\x1a"},
+                      FormCase{"CrLfFileAsLoaded", {}, "a\r\nb\r\n", "za\r\nb\r\n"},
+                      FormCase{"CrLfFileWithItsMark", {}, "a\r\nb\r\n\x1a", "za\r\nb\r\n\x1a"},
                       FormCase{"CrLfMadeLf", {"--lf"}, "a\r\nb\r\n\x1a", "za\nb\n"},
-                      FormCase{"LfMadeCrLf", {"--crlf"}, "a\nb\n", "za\r\nb\r\n\x1a"},
-                      FormCase{"NewFileCrLf", {"--crlf"}, "", "z\x1a"},
+                      // Line ends only: no end-of-file mark comes with them.
+                      FormCase{"LfMadeCrLf", {"--crlf"}, "a\nb\n", "za\r\nb\r\n"},
+                      FormCase{"MarkedLfMadeCrLf", {"--crlf"}, "a\nb\n\x1a", "za\r\nb\r\n\x1a"},
+                      FormCase{"NewFileCrLf", {"--crlf"}, "", "z"},
                       FormCase{"NewFileLf", {"--lf"}, "", "z"}),
     [](const auto& info) { return std::string(info.param.name); });
 

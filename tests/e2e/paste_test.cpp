@@ -65,7 +65,7 @@ const PasteCase kPasteCases[] = {
     {"CarriageReturns", nullptr, "", "one\rtwo\rthree", "", "one\ntwo\nthree"},
     {"CrLfIsOneLineBreak", nullptr, "", "one\r\ntwo\r\nthree", "", "one\ntwo\nthree"},
     {"BlankLinesStay", nullptr, "", "a\n\nb\r\r\nc\r\n", "", "a\n\nb\n\nc\n"},
-    {"IntoTheMiddleOfALine", "xy\r\n", "^D", "1\n2", "", "x1\r\n2y\r\n\x1A"},
+    {"IntoTheMiddleOfALine", "xy\r\n", "^D", "1\n2", "", "x1\r\n2y\r\n"},
     // Control bytes, a cursor key's bytes and ^K^D: entered, never run.
     {"NoPastedByteRunsACommand", nullptr, "",
      "a\tb\x01"

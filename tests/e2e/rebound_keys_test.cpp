@@ -62,7 +62,7 @@ TEST(ReboundKeys, FindOnF2AndQuitOnF10ThroughTheWholeSession) {
   ASSERT_TRUE(s.waitForText(kBackupPrompt)) << s.dump();
   s.sendKeys("n");
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt"), "Xalpha\r\nbeta\r\ngamma!p1\r\n\tp2\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "Xalpha\r\nbeta\r\ngamma!p1\r\n\tp2\r\n");
 }
 
 // The key chart of the man page is what the program prints.

@@ -60,14 +60,13 @@ TEST_F(ShellScreen, AfterQuittingTheShellsLinesAndTheOutcome) {
                                              "Note: File was modified.",
                                              kSavePrompt + "Y",
                                              "Create .BAK (backup file) of original file? Y/N -> N",
-                                             "File form: CR LF line ends, bytes as they stand, "
-                                             "end-of-file mark",
+                                             "File form: CR LF line ends, bytes as they stand",
                                              "Edited file saved to \"notes.txt\"",
                                              kSignOff};
   EXPECT_EQ(rows(), expected) << s.dump();
   EXPECT_EQ(s.cursorRow(), static_cast<int>(expected.size()) + 1);
   EXPECT_EQ(s.cursorCol(), 1);
-  EXPECT_EQ(dir.read("notes.txt"), "xone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "xone\r\n");
 }
 
 TEST_F(ShellScreen, AFatalMessageStandsOnALineOfItsOwn) {
@@ -92,7 +91,7 @@ TEST_F(ShellScreen, AnEndingSignalLeavesTheRescueLineBelowTheShellsLines) {
   ASSERT_GE(r.size(), 2u) << s.dump();
   EXPECT_EQ(r[0], kBefore);
   EXPECT_EQ(r[1].rfind("kavrin: ended by SIGTERM; the unsaved text is in ", 0), 0u) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n");
 }
 
 TEST_F(ShellScreen, AStopShowsTheShellsScreenAndFgTheEditorsAgain) {

@@ -60,7 +60,7 @@ TEST_P(EndingSignals, UnsavedChangesGoToTheRescueFile) {
   typeAndSee("abc");
   kill(s.pid(), sig);
   EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A") << "the line being edited included";
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n") << "the line being edited included";
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
   EXPECT_TRUE(s.waitForText("kavrin: ended by " + std::string("SIG") + sigabbrev_np(sig) +
                             "; the unsaved text is in " + (dir / "notes.txt.save")))
@@ -103,7 +103,7 @@ TEST_P(CrashSignals, TheTextIsRescuedAndTheSignalEndsTheProgram) {
   typeAndSee("abc");
   kill(s.pid(), sig);
   EXPECT_EQ(s.waitForExit(), 128 + sig) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
   EXPECT_TRUE(s.waitForText("kavrin: ended by SIG" + std::string(sigabbrev_np(sig)) +
                             "; the unsaved text is in " + (dir / "notes.txt.save")))
@@ -157,13 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
     , Waits,
     ::testing::Values(
         WaitCase{"FindPrompt", "^QF", [](PtySession& s) { return rowHas(s, 1, "Find"); }, SIGINT,
-                 "xone\r\n\x1A"},
+                 "xone\r\n"},
         WaitCase{"SaveQuestion", "<Enter>^K^D",
                  [](PtySession& s) { return s.flowText().find("Y/N -> ") != std::string::npos; },
-                 SIGHUP, "x\r\none\r\n\x1A"},
+                 SIGHUP, "x\r\none\r\n"},
         WaitCase{"BackupQuestion", "^K^Dy",
                  [](PtySession& s) { return s.flowText().find(".BAK") != std::string::npos; },
-                 SIGTERM, "xone\r\n\x1A"}),
+                 SIGTERM, "xone\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
@@ -173,7 +173,7 @@ TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
   EXPECT_EQ(dir.read("notes.txt.save"), "an older rescue");
-  EXPECT_EQ(dir.read("notes.txt.save.1"), "newone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save.1"), "newone\r\n");
   EXPECT_TRUE(s.waitForText("the unsaved text is in " + (dir / "notes.txt.save.1") +
                             " (notes.txt.save exists)"))
       << s.dump();
@@ -184,9 +184,93 @@ TEST_F(SignalTest, AHangUpKeepsTheText) {
   typeAndSee("lost line ");
   s.hangUp();
   EXPECT_EQ(s.waitForExit(), 128 + SIGHUP);
-  EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "lost line one\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
 }
+
+// The one child of `parent`, or -1.
+pid_t onlyChildOf(pid_t parent) {
+  std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                  "/children");
+  pid_t child = -1;
+  return f >> child ? child : -1;
+}
+
+// True once the process has ended (a zombie or gone).
+bool ended(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(f, stat)) return true;
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// A shell between the terminal and the editor, as a user has it: the
+// hang-up then reaches the editor twice, as the end of its terminal and as
+// the SIGHUP sent when the shell's session ends, in either order. Either
+// way the text is kept, whichever comes first and whenever the other comes.
+struct ShellCase {
+  const char* name;
+  std::vector<std::string> shell;  // the shell's program and arguments
+  std::string typed;               // typed into the shell to start the editor
+  bool terminalFirst;              // the terminal closes, else the shell ends by SIGHUP
+  bool atSaveQuestion = false;     // it happens at the exit dialogue's first question
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShellBetween : public SignalTest, public ::testing::WithParamInterface<ShellCase> {};
+
+// The two endings race each other: a few rounds, so that a path that keeps
+// the text only when it wins is found out.
+TEST_P(ShellBetween, AHangUpKeepsTheText) {
+  const ShellCase& c = GetParam();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dir.write("notes.txt", "one\r\n");
+    std::filesystem::remove(dir / "notes.txt.save");
+    PtyOptions o{.program = c.shell[0], .cwd = dir.path()};
+    o.args.assign(c.shell.begin() + 1, c.shell.end());
+    session.emplace(std::move(o));
+    PtySession& s = *session;
+    if (!c.typed.empty()) s.send(c.typed);
+    ASSERT_TRUE(waitForEditorScreen(s)) << s.dump();
+    typeAndSee("abc");
+    if (c.atSaveQuestion) {
+      s.sendKeys("^K^D");
+      ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+    }
+    const pid_t editor = onlyChildOf(s.pid());
+    ASSERT_GT(editor, 0);
+    if (c.terminalFirst)
+      s.hangUp();
+    else
+      kill(s.pid(), SIGHUP);
+    const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+    while (!ended(editor) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended(editor)) << s.dump();
+    EXPECT_EQ(dir.read("notes.txt.save"), "abcone\r\n") << s.dump();
+    EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+  }
+}
+
+const std::string kEditNotes = std::string(KAVRIN_BINARY) + " notes.txt";
+const std::vector<std::string> kSh = {"/bin/sh", "-c", kEditNotes + "; echo done"};
+const std::vector<std::string> kBash = {"/bin/bash", "--norc", "--noprofile", "-i"};
+
+INSTANTIATE_TEST_SUITE_P(
+    , ShellBetween,
+    ::testing::Values(ShellCase{"ShTerminalFirst", kSh, "", true},
+                      ShellCase{"ShShellFirst", kSh, "", false},
+                      ShellCase{"BashTerminalFirst", kBash, kEditNotes + "\n", true},
+                      ShellCase{"BashShellFirst", kBash, kEditNotes + "\n", false},
+                      ShellCase{"ShTerminalFirstAtTheSaveQuestion", kSh, "", true, true},
+                      ShellCase{"BashTerminalFirstAtTheSaveQuestion", kBash, kEditNotes + "\n",
+                                true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The system call the process sleeps in, or nothing while it runs.
 std::optional<long> sleepingIn(pid_t pid) {
@@ -235,7 +319,7 @@ TEST_F(SignalTest, ATerminalThatTakesNoOutputDoesNotHoldTheRescueBack) {
   ASSERT_TRUE(dir.exists("long.txt.save")) << "the rescue waited for the terminal";
   // Now the terminal drains, and the program can give it back and end.
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM);
-  EXPECT_EQ(dir.read("long.txt.save"), "kept" + text + "\x1A");
+  EXPECT_EQ(dir.read("long.txt.save"), "kept" + text);
   EXPECT_TRUE(cooked(s.terminalModes()));
 }
 
@@ -246,7 +330,7 @@ TEST_F(SignalTest, DuringTheExitDialogueTheTextIsKeptAsTheSaveWouldWriteIt) {
   ASSERT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "x\r\none\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "x\r\none\r\n");
   // Below the question it interrupted, not over it.
   EXPECT_TRUE(s.waitForText("Y/N -> ")) << s.dump();
   EXPECT_TRUE(s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in ")) << s.dump();
@@ -287,7 +371,7 @@ TEST_P(FileSizeLimit, FailsTheSaveAndLeavesNoPartialFile) {
   std::sort(left.begin(), left.end());
   if (GetParam().rescued) {
     EXPECT_EQ(left, (std::vector<std::string>{"long.txt", "long.txt.save"}));
-    EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+    EXPECT_EQ(dir.read("long.txt.save"), "x" + text);
   } else {
     EXPECT_EQ(left, (std::vector<std::string>{"long.txt"}));
     EXPECT_TRUE(s.waitForText("The edited text could not be written to any file")) << s.dump();
@@ -334,7 +418,7 @@ TEST_F(SignalTest, ASaveWaitingOnAFullPipeEndsByASignal) {
   ASSERT_TRUE(blocked) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("long.txt.save"), "x" + text + "\x1A");
+  EXPECT_EQ(dir.read("long.txt.save"), "x" + text);
   EXPECT_TRUE(
       s.waitForText("kavrin: ended by SIGTERM; the unsaved text is in " + (dir / "long.txt.save")))
       << s.dump();
@@ -360,7 +444,7 @@ TEST_F(SignalTest, AWaitForThePrintSpoolerEndsByASignal) {
   ASSERT_TRUE(waiting) << s.dump();
   kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n\x1A");
+  EXPECT_EQ(dir.read("notes.txt.save"), "xone\r\n");
   EXPECT_TRUE(cooked(s.terminalModes()));
   kill(std::stoi(dir.read("lp.pid")), SIGKILL);
 }

@@ -217,7 +217,7 @@ TEST_P(TerminalSessions, EndWithTheExactSavedBytes) {
   ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
   s.sendKeys("yy");
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt"), "#Apha beta delta\r\ngamma!-\r\nnew line\r\nend\x1A");
+  EXPECT_EQ(dir.read("notes.txt"), "#Apha beta delta\r\ngamma!-\r\nnew line\r\nend");
   EXPECT_EQ(dir.read("notes.BAK"), "alpha beta\r\ngamma\r\n");
 }
 

@@ -149,7 +149,7 @@ TEST_P(TerminalSessionSaves, FileBackupAndDialogueAsAnswered) {
   }
 }
 
-const std::string kPcForm = "File form: CR LF line ends, bytes as they stand, end-of-file mark";
+const std::string kPcForm = "File form: CR LF line ends, bytes as they stand";
 
 const SaveCase kSaveCases[] = {
     {"NewFile",
@@ -164,7 +164,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "YY",
-     "newold\r\n\x1A",
+     "newold\r\n",
      "old\r\n",
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "Y", kBakNote,
       kPcForm, "Edited file saved to \"notes.txt\"", kSignOff}},
@@ -172,7 +172,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "yn",
-     "newold\r\n\x1A",
+     "newold\r\n",
      nullptr,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},
@@ -188,7 +188,7 @@ const SaveCase kSaveCases[] = {
      "old\r\n",
      "new",
      "x<Alt-2>n",
-     "newold\r\n\x1A",
+     "newold\r\n",
      nullptr,
      {kHyphens, "Note: File was modified.", kSavePrompt + "Y", kBackupPrompt + "N", kPcForm,
       "Edited file saved to \"notes.txt\"", kSignOff}},

@@ -47,15 +47,15 @@ TEST_P(UnsavedText, IsWhatASaveWouldWriteAndChangesNothing) {
 }
 
 const CutCase kCutCases[] = {
-    {"EditsOfTheCurrentLine", "one\r\ntwo\r\n", "<Down>XY", "one\r\nXYtwo\r\n\x1A"},
+    {"EditsOfTheCurrentLine", "one\r\ntwo\r\n", "<Down>XY", "one\r\nXYtwo\r\n"},
     {"NewFileNeverStored", nullptr, "abc", "abc"},
     {"TrailingBlanksGoAsWhenStored", nullptr, "ab   ", "ab"},
     {"TabWithoutItsFiller", nullptr, "a^P^Ib", "a\tb"},
-    {"LastLineWithoutLineBreak", "one\r\ntwo", "^Q^CX", "one\r\ntwoX\x1A"},
-    {"StoredLinesAndTheLineBeingEdited", "a\r\n", "b<Enter>c<Up>d", "bd\r\nca\r\n\x1A"},
-    {"DeletedLine", "one\r\ntwo\r\nthree\r\n", "<Down>^Y", "one\r\nthree\r\n\x1A"},
-    {"WhileAMessageWaitsForEsc", "x\r\n", "ab<Alt-X>yz", "abx\r\n\x1A"},
-    {"WhileAPromptWaits", "x\r\n", "ab^Q^Ffi", "abx\r\n\x1A"},
+    {"LastLineWithoutLineBreak", "one\r\ntwo", "^Q^CX", "one\r\ntwoX"},
+    {"StoredLinesAndTheLineBeingEdited", "a\r\n", "b<Enter>c<Up>d", "bd\r\nca\r\n"},
+    {"DeletedLine", "one\r\ntwo\r\nthree\r\n", "<Down>^Y", "one\r\nthree\r\n"},
+    {"WhileAMessageWaitsForEsc", "x\r\n", "ab<Alt-X>yz", "abx\r\n"},
+    {"WhileAPromptWaits", "x\r\n", "ab^Q^Ffi", "abx\r\n"},
     {"UnmodifiedGivesNothing", "one\r\n", "<Down><End>", std::nullopt},
 };
 

@@ -61,12 +61,13 @@ const std::string kText = crlf("ab\ncd\nef\n");  // a0 b1 c4 d5 e8 f9
 
 TEST(BlockFiles, AWrittenBlockReadBackGivesTheSameBytes) {
   EditorFixture f;
-  f.load(kText);
+  f.load(kText + "\x1A");
   mark(f, 1, 5, 0);  // "b\r\nc": ends inside a line
   f.console.type("^KWblk<Enter>");
   goTo(f, 9);
   f.run("^KR<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "b\r\nc\x1A") << "no line end added, one 1A";
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "b\r\nc\x1A")
+      << "no line end added; one mark, as the edited file has";
   EXPECT_EQ(f.text(), crlf("ab\ncd\neb\ncf\n"));
   EXPECT_EQ(f.params().blockBegin.value(), 9) << "the inserted text is the block";
   EXPECT_EQ(f.params().blockEnd.value(), 13);
@@ -75,12 +76,35 @@ TEST(BlockFiles, AWrittenBlockReadBackGivesTheSameBytes) {
   EXPECT_TRUE(f.ed.IsModified());
 }
 
+// A block that would be read back cut short at its own ^Z is written only
+// when answered so.
+TEST(BlockFiles, ABlockThatWouldBeReadBackCutShortIsWrittenOnlyWhenAnsweredYes) {
+  for (const bool yes : {false, true}) {
+    EditorFixture f;
+    // The ^Z far enough from the end of the edited file to be text.
+    f.load(
+        crlf("a\x1A"
+             "b\n" +
+             std::string(600, 'x') + "\n"));
+    mark(f, 0, 3, 0);
+    f.console.type("^KWblk<Enter>");
+    expectMessage(f, "A ^Z near its end cuts the block when read back. Write it (Y/N)?");
+    f.run(yes ? "y" : "n");
+    EXPECT_EQ(fs::exists(f.dir() / "blk"), yes);
+    if (yes) {
+      EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"),
+                "a\x1A"
+                "b");
+    }
+  }
+}
+
 TEST(BlockFiles, WritingLeavesTheTextAsItWas) {
   EditorFixture f;
   f.load(kText);
   mark(f, 4, 9, 0);
   f.run("^KWblk<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "cd\r\ne\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "cd\r\ne");
   EXPECT_EQ(f.text(), kText);
   EXPECT_FALSE(f.ed.IsModified());
 }
@@ -90,7 +114,7 @@ TEST(BlockFiles, WritingWithTheCursorBeyondALineEndInsideTheBlockKeepsItsBlanks)
   f.load(kText);
   mark(f, 0, 9, 6);  // the cursor at the end of "cd"
   f.run("<Right><Right>^KWblk<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "ab\r\ncd  \r\ne\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "blk"), "ab\r\ncd  \r\ne");
 }
 
 TEST(BlockFiles, AHiddenOrEmptyBlockIsNotWrittenAndNothingIsAsked) {
@@ -119,7 +143,7 @@ TEST(BlockFiles, AnExistingFileIsReplacedOnlyWhenAnsweredYes) {
   });
   f.console.type("<Enter>y");
   f.run("");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "old"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "old"), "ab");
   EXPECT_EQ(strayFiles(f), std::vector<std::string>{"old"}) << "no temporary file is left";
 }
 
@@ -132,7 +156,7 @@ TEST(BlockFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
   mark(f, 0, 2, 0);
   f.run("^KWlink<Enter>y");
   EXPECT_TRUE(fs::is_symlink(f.dir() / "link"));
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "real"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "real"), "ab");
   EXPECT_EQ(fs::status(f.dir() / "real").permissions() & fs::perms::all, fs::perms(0640));
 }
 
@@ -145,7 +169,7 @@ TEST(BlockFiles, AFileThatCannotBeCreatedIsReportedAndTheNameAskedAgain) {
   f.console.type("<Esc>");
   expectMessage(f, "Write block to file: nodir/x");
   f.run("ok<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab");
 }
 
 // A pipe nobody reads fails at once, as a file that cannot be made does,
@@ -160,7 +184,7 @@ TEST(BlockFiles, APipeWithoutAReaderIsReportedAndNeverWaitedFor) {
   f.console.type("<Esc>");
   f.run("ok<Enter>");
   EXPECT_TRUE(fs::is_fifo(f.dir() / "pipe"));
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab");
 }
 
 // A file service whose disk holds only `room` more bytes.
@@ -190,7 +214,7 @@ TEST(BlockFiles, ADiskThatFillsUpLeavesNoPartialFileAndKeepsAnOldOne) {
   for (const auto& c : cases) {
     for (bool existed : {false, true}) {
       EditorFixture f;
-      f.load(kText);
+      f.load(kText + "\x1A");  // block files get the mark too
       if (existed) EditorFixture::writeFile(f.dir() / "out", "OLD");
       mark(f, 0, 3, 0);
       FullDisk disk(c.room);
@@ -208,7 +232,9 @@ TEST(BlockFiles, ADiskThatFillsUpLeavesNoPartialFileAndKeepsAnOldOne) {
       } else {
         EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), want) << "room " << c.room;
       }
-      EXPECT_LE(strayFiles(f).size(), 1u) << "no temporary file is left";
+      const bool left = c.written || existed;
+      EXPECT_EQ(strayFiles(f), left ? std::vector<std::string>{"out"} : std::vector<std::string>{})
+          << "no temporary file is left; room " << c.room;
       EXPECT_EQ(f.text(), kText);
     }
   }
@@ -334,7 +360,7 @@ TEST(BlockFiles, ACharacterBeyondAsciiInTheNameIsItsUtf8) {
   f.console.type("^KWcaf<x82><Enter>");
   expectMessage(f, "Overwrite old " + upper(f.dir().string()) + "/CAF\x82 (Y/N)?");
   f.run("y");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "caf\xC3\xA9"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "caf\xC3\xA9"), "ab");
   EXPECT_EQ(strayFiles(f), std::vector<std::string>{"caf\xC3\xA9"});
 }
 
@@ -371,7 +397,7 @@ TEST(BlockFiles, NamesAreTakenAsTypedWithTheDefaultExtensionAddedWhenTheyHaveNon
     }
     mark(f, 0, 2, 0);
     f.run("^KW" + c.typed + "<Enter>");
-    EXPECT_EQ(EditorFixture::readFile(f.dir() / c.file), "ab\x1A") << c.typed;
+    EXPECT_EQ(EditorFixture::readFile(f.dir() / c.file), "ab") << c.typed;
   }
 }
 
@@ -407,7 +433,7 @@ TEST(BlockFiles, UnderADeepDirectoryTheNameIsKeptAsTyped) {
   expectMessage(f, "Overwrite old BLOCK (Y/N)?");
   f.run("Y");
   fs::current_path(before);
-  EXPECT_EQ(EditorFixture::readFile(deep / "block"), "ab\x1A");
+  EXPECT_EQ(EditorFixture::readFile(deep / "block"), "ab");
 }
 
 TEST(BlockFiles, AnEmptyNameEndsTheCommand) {

@@ -174,6 +174,16 @@ const SteppingCase kSteppingCases[] = {
       {"<Alt-E>", -1, kNoErrors},
       {"<Esc><Right><Alt-E>", 0, "Error 300: three hundred"}},
      ""},
+    // Shown at the text's first byte, the error is passed by the next step:
+    // it is not shown again and again.
+    {"NextMovesOnFromAnErrorJustShownAtTheFirstByte",
+     {{0, 300}, {13, 10}},
+     0,
+     {{"<Alt-X>", 0, "Error 300: three hundred"},
+      {"<Alt-X>", 13, "Error 10: ten"},
+      {"<Alt-E>", 0, "Error 300: three hundred"},
+      {"<Alt-X>", 13, "Error 10: ten"}},
+     ""},
     {"FromTheMiddleNextGoesForwardAndPrevBackPassingTheCursorsOwnPlace",
      {{3, 10}, {7, 11}, {14, 12}},
      7,
@@ -269,6 +279,24 @@ TEST_F(ErrorStepping, TheRunStartsAtTheFirstErrorWhenAsked) {
   f.run("");
   EXPECT_EQ(seen.at(0).cursor, 8);
   EXPECT_EQ(seen.at(0).message, "Error 11: eleven");
+
+  // The run start shows a first error at the first byte, and Alt-X then
+  // goes on to the next.
+  EditorFixture s0;
+  s0.load(crlf("aaaa\nbbbb\n"), 1 | mode::kFirstErrorAtStart);
+  auto atStart = errorList({{0, 300}, {6, 10}});
+  s0.params().errorList = atStart.data();
+  s0.params().errorTextSource = errorText;
+  std::vector<Seen> shown;
+  look(s0, shown);
+  s0.console.type("<Alt-X>");
+  look(s0, shown);
+  s0.run("");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].cursor, 0);
+  EXPECT_EQ(shown[0].message, "Error 300: three hundred");
+  EXPECT_EQ(shown[1].cursor, 6);
+  EXPECT_EQ(shown[1].message, "Error 10: ten");
 
   EditorFixture g;
   g.load(crlf("abc\n"), 1 | mode::kFirstErrorAtStart);

@@ -9,6 +9,7 @@
 #include "engine/base/command_numbers.h"
 #include "engine/base/installation_area.h"
 #include "engine/base/workspace.h"
+#include "engine/loop/command_table.h"
 
 namespace kavrin::engine {
 namespace {
@@ -26,7 +27,7 @@ TEST_P(KeyMatching, AgainstTheSecondaryTable) {
   const MatchCase& c = GetParam();
   w.keySeqLen = static_cast<uint8_t>(c.keys.size());
   for (size_t i = 0; i < c.keys.size(); ++i) w.keySeq[i] = c.keys[i];
-  KeyMatch m = matchKeys(w, secondaryKeyTable());
+  KeyMatch m = matchKeys(w, secondaryKeyTable(installationArea.data()));
   EXPECT_EQ(m.kind, c.kind);
   if (c.kind != KeyMatch::kNone) {
     EXPECT_EQ(m.entry, c.entry);
@@ -55,8 +56,8 @@ TEST(KeyMatching, ExtendedKeysAreNotFoldedAfterTheirZero) {
   w.keySeqLen = 2;
   w.keySeq[0] = 0;
   w.keySeq[1] = 0x4B;
-  EXPECT_EQ(matchKeys(w, primaryKeyTable()).kind, KeyMatch::kExact);
-  EXPECT_EQ(matchKeys(w, primaryKeyTable()).entry, kCharLeft);
+  EXPECT_EQ(matchKeys(w, primaryKeyTable(installationArea.data())).kind, KeyMatch::kExact);
+  EXPECT_EQ(matchKeys(w, primaryKeyTable(installationArea.data())).entry, kCharLeft);
   // In a table whose entry is 0 then 0x0B, the scan code 'K' (4B) must not
   // match by folding.
   const uint8_t table[] = {2, 0x00, 0x0B, 0};

@@ -126,7 +126,7 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   EXPECT_EQ(ed.Run(""), -1);
 
   ASSERT_EQ(ed.Save(false), 0);
-  EXPECT_EQ(dir.read("prog.src"), "begin\r\n  x := y\r\n  z := 1;\r\nend\r\n\x1A");
+  EXPECT_EQ(dir.read("prog.src"), "begin\r\n  x := y\r\n  z := 1;\r\nend\r\n");
 }
 
 }  // namespace

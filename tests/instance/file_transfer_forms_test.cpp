@@ -18,29 +18,24 @@ using kavrin::testing::EditorFixture;
 struct Sample {
   const char* name;
   std::string bytes;
-  bool takenAsItStands;  // the PC form: saved with one 1A added
 };
 
+// Each comes back byte for byte: an end-of-file mark only where it had one.
 const Sample kSamples[] = {
-    {"ShellScript", "#!/bin/sh\nset -e\necho \"hi $1\"\n", false},
-    {"MakefileWithTabs", "all: x\n\tcc -o x x.c\n\nclean:\n\trm -f x\n", false},
+    {"ShellScript", "#!/bin/sh\nset -e\necho \"hi $1\"\n"},
+    {"MakefileWithTabs", "all: x\n\tcc -o x x.c\n\nclean:\n\trm -f x\n"},
     {"Utf8ReadmeWithAccents",
      "# Caf\xC3\xA9\n\nNa\xC3\xAFve r\xC3\xA9sum\xC3\xA9, \xC3\xBC"
-     "ber.\n",
-     false},
-    {"CrLfFromAnotherSystem", "line one\r\nline two\r\n", true},
-    {"MixedLineEnds", "a\r\nb\nc\r\n", true},
-    {"LoneCr", "progress 10%\rprogress 100%\n", true},
-    {"NoFinalLineBreak", "last line without a break", false},
-    {"EndOfFileMark", "dos text\nsecond\n\x1A", false},
-    {"CrLfWithItsMark", "x\r\ny\r\n\x1A", true},
-    {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n", false},
+     "ber.\n"},
+    {"CrLfFromAnotherSystem", "line one\r\nline two\r\n"},
+    {"MixedLineEnds", "a\r\nb\nc\r\n"},
+    {"LoneCr", "progress 10%\rprogress 100%\n"},
+    {"NoFinalLineBreak", "last line without a break"},
+    {"EndOfFileMark", "dos text\nsecond\n\x1A"},
+    {"CrLfWithItsMark", "x\r\ny\r\n\x1A"},
+    {"PcBytesWithoutAMark", "caf\x82\r\n"},
+    {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n"},
 };
-
-std::string savedForm(const Sample& s) {
-  if (!s.takenAsItStands || s.bytes.ends_with('\x1A')) return s.bytes;
-  return s.bytes + "\x1A";
-}
 
 class RoundTrip : public ::testing::TestWithParam<Sample> {};
 
@@ -50,7 +45,7 @@ TEST_P(RoundTrip, LoadAndSaveGiveTheFileBack) {
   f.load(s.bytes);
   EXPECT_EQ(f.run(""), -1);
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  EXPECT_EQ(EditorFixture::readFile(f.file()), savedForm(s));
+  EXPECT_EQ(EditorFixture::readFile(f.file()), s.bytes);
 }
 
 // The file read in as a block at the end of itself and written out again
@@ -61,7 +56,7 @@ TEST_P(RoundTrip, ReadBlockAndWriteBlockGiveTheFileBack) {
   EditorFixture::writeFile(f.dir() / "copy", s.bytes);
   f.load(s.bytes);
   f.run("^Q^C^KRcopy<Enter>^KWout<Enter>");
-  EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), savedForm(s));
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "out"), s.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
@@ -89,6 +84,18 @@ TEST(FileForms, OneEditGivesAOneLineDiff) {
             "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -ex\necho one\necho two\n");
 }
 
+// n lines of ten characters each, with LF and with CR LF line ends.
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "123456789\n";
+  return s;
+}
+std::string crlfLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "123456789\r\n";
+  return s;
+}
+
 struct BlockCase {
   const char* what;
   std::string edited;  // the edited file
@@ -104,6 +111,10 @@ TEST(FileForms, ReadBlockTakesItsFileByTheRulesOfLoad) {
        "b\nc\x1A"
        "d",
        "b\r\nca\r\n"},
+      // A ^Z further from the end than a mark is looked for is text, as in
+      // the edited file.
+      {"a ^Z far from the end is text", "a\n", "b\x1A\n" + lines(60),
+       "b\x1A\r\n" + crlfLines(60) + "a\r\n"},
       // The edited file must stay valid UTF-8: the block's UTF-8 stays UTF-8.
       {"UTF-8 into a file kept as bytes for its UTF-8", "\xE2\x82\xAC\n", "\xC3\xA9\n",
        "\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
@@ -133,7 +144,7 @@ TEST(FileForms, ForcedFormsAreWrittenOnSave) {
   f.run("");
   f.ed.form.forceCrLf();
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  EXPECT_EQ(EditorFixture::readFile(f.file()), "a\r\nb\r\n\x1A");
+  EXPECT_EQ(EditorFixture::readFile(f.file()), "a\r\nb\r\n") << "and no end-of-file mark";
 
   EditorFixture g;
   g.load("a\r\nb\r\n");

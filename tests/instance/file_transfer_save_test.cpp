@@ -116,7 +116,10 @@ TEST_F(SaveTest, EmptyRunSavesAnEmptyFileOrTheSingleMark) {
   EXPECT_EQ(read("new.txt"), "");
   fx.ed.form.forceCrLf();
   EXPECT_EQ(fx.ed.Save(false), kSaved);
-  EXPECT_EQ(read("new.txt"), "\x1A");
+  EXPECT_EQ(read("new.txt"), "") << "CR LF line ends bring no mark";
+  fx.ed.form = FileForm::asItStands();
+  EXPECT_EQ(fx.ed.Save(false), kSaved);
+  EXPECT_EQ(read("new.txt"), "\x1A") << "the PC form does";
 }
 
 TEST_F(SaveTest, BackupTakesThePreviousFileAndReplacesAnOlderBackup) {

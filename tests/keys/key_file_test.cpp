@@ -10,6 +10,7 @@
 
 #include "engine/base/command_numbers.h"
 #include "engine/base/installation_area.h"
+#include "engine/loop/command_table.h"
 
 namespace kavrin::keys {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/installation_area.h"
+#include "engine/loop/command_table.h"
 #include "keys/program_file.h"
 #include "support/temp_dir.h"
 

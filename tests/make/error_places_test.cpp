@@ -19,6 +19,7 @@ TEST(ErrorPlaces, ToolColumnsToByteColumns) {
   struct Case {
     const char* line;
     uint32_t column, byteColumn;
+    ColumnUnit unit = ColumnUnit::kDisplay;
   };
   const Case cases[] = {
       {"abc", 2, 2},
@@ -36,9 +37,19 @@ TEST(ErrorPlaces, ToolColumnsToByteColumns) {
        2, 2},              // a byte that is no UTF-8 is one column
       {"\xe2\x80", 2, 2},  // a cut sequence too
       {"", 1, 1},
+      // Clang, Go, mypy: bytes; past the end, just after the last byte.
+      {"\t\xc3\xa9x", 4, 4, ColumnUnit::kBytes},
+      {"ab", 9, 3, ColumnUnit::kBytes},
+      // rustc, ShellCheck, pycodestyle: characters, a TAB one.
+      {"\t\xc3\xa9x", 3, 4, ColumnUnit::kChars},
+      {"\xe6\xbc\xa2x", 2, 4, ColumnUnit::kChars},
+      // Python's caret: display columns after the indent.
+      {"\t  return a / b", 10, 13, ColumnUnit::kDisplayFromIndent},
+      {"    x", 1, 5, ColumnUnit::kDisplayFromIndent},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(byteColumnOf(c.line, c.column), c.byteColumn) << c.line << " col " << c.column;
+    EXPECT_EQ(byteColumnOf(c.line, c.column, c.unit), c.byteColumn)
+        << c.line << " col " << c.column << " unit " << static_cast<int>(c.unit);
 }
 
 TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
@@ -61,8 +72,11 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
   const std::vector<FileDiagnostics> files = filesInOrder(diagnostics);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].numbers, (std::vector<uint16_t>{1, 2, 4, 5, 6}));
-  const std::vector<uint8_t> records = errorRecords(editor, text, diagnostics, files[0]);
-  ASSERT_EQ(records.size(), 6u * 6);
+  std::vector<std::vector<uint16_t>> shared;
+  const std::vector<uint8_t> records = errorRecords(editor, text, diagnostics, files[0], &shared);
+  ASSERT_EQ(records.size(), 5u * 6);
+  // The two at one place share the first one's record.
+  EXPECT_EQ(shared, (std::vector<std::vector<uint16_t>>{{2, 4}}));
   std::vector<std::pair<int, int>> got;  // offset, number
   for (size_t i = 0; i + 6 <= records.size() && records[i] == 1; i += 6)
     got.emplace_back(records[i + 1] | records[i + 2] << 8, records[i + 3] | records[i + 4] << 8);
@@ -70,9 +84,8 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
                          editor.params.textEnd.value());
   const int second = static_cast<int>(held.find("second"));
   const int hird = static_cast<int>(held.find("hird"));
-  EXPECT_EQ(got,
-            (std::vector<std::pair<int, int>>{
-                {0, 6}, {second, 2}, {second, 4}, {hird, 1}, {editor.params.textEnd.value(), 5}}));
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
+                     {0, 6}, {second, 2}, {hird, 1}, {editor.params.textEnd.value(), 5}}));
   EXPECT_EQ(records.back(), 0);
 }
 
@@ -129,6 +142,18 @@ TEST(ErrorTexts, ScreenCharactersAndTheRowsWidth) {
   EXPECT_EQ(std::string(errorText(12)).size(), 80u - 10);  // "Error 12: "
   EXPECT_STREQ(errorText(0), "");
   EXPECT_STREQ(errorText(13), "");
+
+  // Diagnostics at one place: the first one's text names each, cut alike.
+  setErrorTexts({{"/f", 1, 1, "W191 tabs", {}},
+                 {"/f", 1, 1, "E101 mixed", {}},
+                 {"/f", 2, 1, "E225 op", {}},
+                 {"/f", 1, 1, std::string(100, 'x'), {}}},
+                80);
+  joinErrorTexts({1, 2});
+  EXPECT_STREQ(errorText(1), "W191 tabs; E101 mixed");
+  EXPECT_STREQ(errorText(2), "E101 mixed");
+  joinErrorTexts({3, 4});
+  EXPECT_EQ(std::string(errorText(3)), "E225 op; " + std::string(80 - 9 - 9, 'x'));
 }
 
 TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
@@ -153,6 +178,8 @@ TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
       {{"--file="}, MakeAction::kError, {}, ""},
       {{"-f", "b.log", "gcc"}, MakeAction::kError, {}, ""},
       {{"-x", "gcc"}, MakeAction::kError, {}, ""},
+      {{"--columns"}, MakeAction::kError, {}, ""},
+      {{"--columns=cols", "gcc"}, MakeAction::kError, {}, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -165,6 +192,14 @@ TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
     EXPECT_EQ(cl.fromLog, !c.logFile.empty());
     EXPECT_EQ(cl.logFile, c.logFile);
   }
+  const std::pair<std::vector<const char*>, ColumnUnit> units[] = {
+      {{"gcc"}, ColumnUnit::kDisplay},
+      {{"--columns=bytes", "gcc"}, ColumnUnit::kBytes},
+      {{"--columns", "chars", "-f", "b.log"}, ColumnUnit::kChars},
+      {{"--columns=display"}, ColumnUnit::kDisplay},
+  };
+  for (const auto& [args, unit] : units)
+    EXPECT_EQ(parseMakeCommandLine(args).columns, unit) << args[0];
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(FileSessionTest, OpensAtTheFirstErrorAndStepsWithBuildWideNumbers) {
   // Column 14 counts the TAB as running to column 9: the byte is the y.
   EXPECT_EQ(seen[0].message, "Error 1: error: 'y' undeclared");
   EXPECT_EQ(seen[0].row25,
-            "KAVRIN-MAKE: Alt-X=Next error  Alt-E=Previous  F10=Save, next file  ^K^D=Quit");
+            "KAVRIN-MAKE: Alt-X=Next  Alt-E=Prev  F10=Save+next  ^K^D=Quit  Alt-Q=Leave rest");
   EXPECT_EQ(seen[0].row, 2);
   EXPECT_EQ(seen[0].col, 13);
   EXPECT_EQ(seen[1].message, "Error 3: error: expected ';'");
@@ -129,6 +129,17 @@ TEST_F(FileSessionTest, ACrLfFileGetsNoEndOfFileByteItDidNotHave) {
   }
 }
 
+// F10 does not save unasked a text that would load again cut short at a
+// ^Z: the exit dialogue asks, as for a file changed on the disk.
+TEST_F(FileSessionTest, F10AsksBeforeSavingATextThatWouldLoadAgainCutShort) {
+  dir.write("a.c", "int x = 1\n");
+  diagnostics = {at("a.c", 1, 10, "error: expected ';'")};
+  mem.type(";^P^Z<F10>yyn");
+  EXPECT_EQ(turn(0), TurnEnd::kEdited);
+  EXPECT_EQ(dir.read("a.c"), "int x = 1;\x1A\n");
+  EXPECT_EQ(mem.keysLeft(), 0u) << "each answer was asked for";
+}
+
 // A save that fails ends the program as kavrin's does: the text is rescued
 // by the caller, and the second line says the file on disk is untouched.
 TEST_F(FileSessionTest, F10ThatCannotSaveSaysThePreviousFileIsUnchanged) {
@@ -146,6 +157,31 @@ TEST_F(FileSessionTest, F10ThatCannotSaveSaysThePreviousFileIsUnchanged) {
     EXPECT_EQ(e.note, "The previous version of the file is unchanged.");
   }
   EXPECT_EQ(dir.read("a.c"), "int x = 1\n");
+}
+
+// Alt-Q leaves the files to come: one question for a changed file, none for
+// an unchanged one.
+TEST_F(FileSessionTest, AltQAsksOnceForAChangedFileAndLeavesTheRest) {
+  const struct {
+    const char* keys;
+    std::string after, note;
+  } cases[] = {
+      {";<Alt-Q>y", "int x = 1;\n", "Edited file saved to \""},
+      {";<Alt-Q>n", "int x = 1\n", "Changes to \""},
+      {"<Alt-Q>", "int x = 1\n", "No Changes to \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir.write("a.c", "int x = 1\n");
+    diagnostics = {at("a.c", 1, 10, "error: expected ';'")};
+    notes.line.clear();
+    mem.type(c.keys);
+    EXPECT_EQ(turn(0), TurnEnd::kLeaveRest);
+    EXPECT_EQ(dir.read("a.c"), c.after);
+    EXPECT_EQ(notes.line.rfind(c.note, 0), 0u) << notes.line;
+    EXPECT_FALSE(dir.exists("a.BAK"));
+    EXPECT_EQ(mem.keysLeft(), 0u);
+  }
 }
 
 TEST_F(FileSessionTest, QuitRunsTheExitDialogueWithoutTheSignOff) {

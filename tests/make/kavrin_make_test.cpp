@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/pty_session.h"
@@ -99,8 +101,44 @@ TEST(KavrinMake, LogFromAPipeKeysFromTheTerminal) {
   EXPECT_EQ(dir.read("b.txt"), "three\n");
 }
 
+std::string capturedFile(const std::string& name) {
+  std::ifstream in(std::string(KAVRIN_SOURCE_DIR) + "/tests/make/captured/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// flake8's real output over a file whose first finding is at 1:1 and with
+// two findings at one place: Alt-X moves on from 1:1, and the two share a
+// stop whose message names both.
+TEST(KavrinMake, AltXStepsFromTheFirstByteAndThroughTwoErrorsAtOnePlace) {
+  TempDir dir;
+  dir.write("report.py", capturedFile("flake8_tabs/report.py"));
+  dir.write("lint.log", capturedFile("flake8_tabs.txt"));
+  PtySession s({.program = kProgram, .args = {"-f", "lint.log"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: F401 'os' imported but unused")) << s.dump();
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 2 && s.cursorCol() == 1; })) << s.dump();
+  s.send("\x1bx");
+  ASSERT_TRUE(
+      s.waitForText("Error 2: W191 indentation contains tabs; E101 indentation contains mixed"))
+      << s.dump();
+  // Line 6, "    <TAB>return": the TAB after four blanks.
+  EXPECT_TRUE(s.waitUntil([&] { return s.cursorRow() == 7 && s.cursorCol() == 5; })) << s.dump();
+  s.send("\x1bx");
+  ASSERT_TRUE(s.waitForText("Error 4: E702 multiple statements")) << s.dump();
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 2: W191")) << s.dump();
+  s.send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(s.waitForText("Error 1: F401")) << s.dump();
+  s.send("\x1bq");  // Alt-Q: nothing changed, nothing asked
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+}
+
 // Y reads a log again: the same places open a fresh editor on the terminal
-// taken over anew; a log emptied meanwhile is a clean build.
+// taken over anew; a log emptied meanwhile names no places.
 TEST(KavrinMake, BuildAgainReadsTheLogAnew) {
   TempDir dir;
   dir.write("a.txt", "one\n");
@@ -118,7 +156,7 @@ TEST(KavrinMake, BuildAgainReadsTheLogAnew) {
     if (round == 2) dir.write("build.log", "all fine\n");
     s.send("y");
   }
-  ASSERT_TRUE(s.waitForText("Build clean.")) << s.dump();
+  ASSERT_TRUE(s.waitForText("No error places in build.log.")) << s.dump();
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
 }
 
@@ -139,31 +177,106 @@ TEST(KavrinMake, AnEndingSignalKeepsTheUnsavedText) {
   EXPECT_TRUE(s.waitForText("a.txt.save")) << s.dump();
 }
 
+// The runs that never open the editor, on a terminal: a clean build, a
+// failed one that names no place, a command or log that is not there, a bad
+// option.
 TEST(KavrinMake, RunsWithoutTheEditor) {
   TempDir dir;
   dir.write("good.log", "compiling\nall fine\n");
   struct Case {
     std::vector<std::string> args;
     int code;
-    std::string out, err;  // found in standard output / error
+    std::string shown;  // on the terminal
   };
   const Case cases[] = {
-      {{"true"}, 0, "Build clean.", ""},
-      {{"-f", "good.log"}, 0, "Build clean.", ""},
+      {{"true"}, 0, "Build clean."},
+      {{"-f", "good.log"}, 0, "No error places in good.log."},
       // A failure that names no place is no clean build.
-      {{"sh", "-c", "echo oops; exit 3"}, 3, "oops", "exit status 3"},
-      {{"no-such-command-here"}, 127, "", "cannot run no-such-command-here"},
-      {{"-f", "missing.log"}, 1, "", "cannot open missing.log"},
-      {{"--bogus"}, 2, "", "unknown option '--bogus'"},
-      {{"--help"}, 0, "Usage: kavrin-make", ""},
+      {{"sh", "-c", "echo oops; exit 3"}, 3, "exit status 3"},
+      {{"no-such-command-here"}, 127, "cannot run no-such-command-here"},
+      {{"-f", "missing.log"}, 1, "cannot open missing.log"},
+      {{"--bogus"}, 2, "unknown option '--bogus'"},
+      {{"--columns=tabs", "-f", "good.log"}, 2, "invalid argument 'tabs' for '--columns'"},
+      {{"--help"}, 0, "The whole manual: man kavrin-make."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    const PlainResult r = runPlain(kProgram, c.args, dir.path());
-    EXPECT_EQ(r.exitCode, c.code) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    PtySession s({.program = kProgram, .args = c.args, .cwd = dir.path()});
+    EXPECT_TRUE(s.waitForText(c.shown)) << s.dump();
+    EXPECT_EQ(s.waitForExit(), c.code) << s.dump();
   }
+}
+
+// Without a terminal to edit on, kavrin-make says so before the build, not
+// after it has run.
+TEST(KavrinMake, NoTerminalIsToldBeforeTheBuildRuns) {
+  TempDir dir;
+  const PlainResult r = runPlain(kProgram, {"sh", "-c", "touch ran"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("is not a terminal"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.exists("ran"));
+}
+
+// Whether a process is still there (a zombie counts as gone: it has ended).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+pid_t pidIn(const TempDir& dir, const char* name) {
+  const std::string text = dir.read(name);
+  return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+}
+
+// A build that never ends, with a process in the background that holds the
+// output pipe and ignores ^C (as a shell's background jobs do): ending
+// kavrin-make ends all of it, and kavrin-make ends as the signal says.
+TEST(KavrinMake, AnEndingSignalOrCtrlCEndsTheWholeBuild) {
+  const struct {
+    const char* what;
+    int signal;  // sent to kavrin-make; 0: ^C typed
+    int code;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"^C", 0, 128 + SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PtySession s(
+        {.program = kProgram,
+         .args = {"sh", "-c", "sleep 1000 & echo $! > bg; echo $$ > own; echo started; sleep 1000"},
+         .cwd = dir.path()});
+    ASSERT_TRUE(s.waitForText("started")) << s.dump();
+    const pid_t own = pidIn(dir, "own"), bg = pidIn(dir, "bg");
+    ASSERT_TRUE(own > 0 && bg > 0);
+    if (c.signal)
+      kill(s.pid(), c.signal);
+    else
+      s.send("\x03");
+    EXPECT_EQ(s.waitForExit(), c.code) << s.dump();
+    EXPECT_TRUE(s.waitUntil([&] { return !running(own) && !running(bg); }))
+        << "left running: " << (running(own) ? "the build " : "")
+        << (running(bg) ? "its child" : "");
+    if (running(bg)) kill(bg, SIGKILL);
+    if (running(own)) kill(own, SIGKILL);
+  }
+}
+
+// The build's own process ends while a process it left behind still holds
+// the output pipe: reading stops once the pipe is quiet.
+TEST(KavrinMake, ReadingStopsWhenTheBuildHasEndedAndThePipeIsQuiet) {
+  TempDir dir;
+  PtySession s({.program = kProgram,
+                .args = {"sh", "-c", "sleep 1000 & echo $! > bg; echo built"},
+                .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Build clean.")) << s.dump();
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  const pid_t bg = pidIn(dir, "bg");
+  if (bg > 0) kill(bg, SIGKILL);
 }
 
 }  // namespace

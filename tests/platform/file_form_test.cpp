@@ -66,8 +66,9 @@ TEST_P(Forms, AreDecidedOnTheWholeFileAndComeBackExactly) {
   EXPECT_EQ(form.foreignUtf8, c.foreignUtf8);
   EXPECT_EQ(held(c.bytes, form), c.held);
   EXPECT_EQ(toDisk(c.held, form), c.bytes);
-  // Only a file taken as it stands gets the mark it never had.
-  EXPECT_EQ(form.endMark, form.lineEnds == kCrLf && form.characters == kBytes);
+  // No form gets a mark the file did not have; every form keeps one it had.
+  EXPECT_FALSE(form.endMark);
+  EXPECT_TRUE(detectForm(c.bytes, true).endMark);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Forms, ::testing::ValuesIn(kFormCases));
@@ -92,7 +93,7 @@ TEST(FileForm, SavingTranslatesEditsBack) {
   EXPECT_EQ(toDisk("\x82\r\nb\rc\r\n", form), "\xC3\xA9\nb\rc\n");
   FileForm forced = form;
   forced.forceCrLf();
-  EXPECT_TRUE(forced.endMark);
+  EXPECT_FALSE(forced.endMark) << "CR LF line ends bring no end-of-file mark";
   EXPECT_EQ(toDisk("\x82\r\n", forced), "\xC3\xA9\r\n");
   forced.forceLf();
   EXPECT_FALSE(forced.endMark);

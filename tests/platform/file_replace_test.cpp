@@ -1,6 +1,8 @@
 // mayReplace foretells the save: for each kind of target it answers exactly
 // as replaceContents then behaves, on real file systems (a read-only tmpfs
 // mount stands for "cannot write", since the tests run as root).
+#include "platform/file_replace.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_replace.h"
 #include "platform/file_service.h"
 
 namespace kavrin::platform {

@@ -222,6 +222,70 @@ TEST(TerminalConsole, AnEndingSignalIsThrownFromTheReadPath) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: open failed, 3: not waiting, 4: key first, 5: signal";
 }
 
+// A terminal that has hung up: every read finds it gone.
+class GoneLink final : public ByteLink {
+ public:
+  bool takeOver() override { return true; }
+  void giveBack() override {}
+  Sent send(const char*, size_t) override { return Sent::kGone; }
+  void sendAlways(const char*, size_t) override {}
+  Received receive(int, std::string&) override { return {.gone = true}; }
+  bool size(int& cols, int& rows) override {
+    cols = 80;
+    rows = 25;
+    return true;
+  }
+  Clock::time_point now() override { return {}; }
+};
+
+// In a child, since the signal state is the process's: a terminal that is
+// gone ends the program as SIGHUP does, on the one path of the ending
+// signals; the SIGHUP that then comes from the terminal's ending session
+// waits for nothing, so that the text can still be written.
+[[noreturn]] void hungUpChild() {
+  installSignalRelay();
+  std::string error;
+  auto c = TerminalConsole::openOnLink(std::make_unique<GoneLink>(), RenderCaps{}, error);
+  if (!c) _exit(2);
+  try {
+    c->readKeystroke();
+    _exit(3);
+  } catch (const EndingSignal& e) {
+    if (e.signal != SIGHUP) _exit(4);
+  }
+  raise(SIGHUP);
+  if (endingPending()) _exit(5);
+  if (endingSignal() != SIGHUP) _exit(6);
+  _exit(0);
+}
+
+// While the unsaved text is being written, an ending signal that comes is
+// recorded but cuts nothing short; it is pending again afterwards.
+[[noreturn]] void heldBackChild() {
+  installSignalRelay();
+  {
+    EndingHeldBack heldBack;
+    raise(SIGTERM);
+    if (endingPending() || endingSignal() != SIGTERM) _exit(2);
+    errno = EINTR;
+    if (!retryAfterInterrupt()) _exit(3);
+  }
+  if (!endingPending()) _exit(4);
+  _exit(0);
+}
+
+TEST(TerminalConsole, AHangUpAndTheSignalsAfterItAreOneEnding) {
+  for (auto child : {hungUpChild, heldBackChild}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) child();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 TEST(TerminalConsole, RefusesWhenNotOnATerminal) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);

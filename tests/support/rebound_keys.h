@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/installation_area.h"
+#include "engine/loop/command_table.h"
 
 namespace kavrin::testing {
 

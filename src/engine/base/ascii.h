@@ -15,7 +15,6 @@ inline constexpr uint8_t kTAB = 0x09;
 inline constexpr uint8_t kLF = 0x0A;
 inline constexpr uint8_t kCR = 0x0D;
 inline constexpr uint8_t kCtrlU = 0x15;
-inline constexpr uint8_t kEndOfFile = 0x1A;
 inline constexpr uint8_t kEsc = 0x1B;
 
 constexpr bool isLowerLetter(uint8_t c) {

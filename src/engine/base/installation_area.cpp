@@ -55,7 +55,14 @@ int keyTableBytes(const std::array<KeySequence, kKeyTableEntries>& entries) {
 }
 
 std::optional<KeyTables> readKeyTables(const uint8_t* area, std::string* why) {
-  if (std::memcmp(area + kAreaMarkerOffset, areaMarker(), kAreaMarkerSize) != 0) {
+  // The marker in two pieces, so that the whole text stays unique in the
+  // program file: a tool finds the area by it.
+  constexpr char kMarkerHead[] = "BINARY EDITOR ";
+  constexpr char kMarkerRest[] = "INSTALLATION AREA,";
+  static_assert(sizeof kMarkerHead - 1 + sizeof kMarkerRest - 1 == kAreaMarkerSize);
+  if (std::memcmp(area + kAreaMarkerOffset, kMarkerHead, sizeof kMarkerHead - 1) != 0 ||
+      std::memcmp(area + kAreaMarkerOffset + sizeof kMarkerHead - 1, kMarkerRest,
+                  sizeof kMarkerRest - 1) != 0) {
     say(why, "the marker text is missing");
     return std::nullopt;
   }
@@ -82,8 +89,8 @@ std::optional<KeyTables> readKeyTables(const uint8_t* area, std::string* why) {
   return t;
 }
 
-uint16_t handlerIdentity(int command) {
-  const uint8_t* h = installationArea.data() + kAreaHandlerOffset + 2 * command;
+uint16_t handlerIdentity(const uint8_t* area, int command) {
+  const uint8_t* h = area + kAreaHandlerOffset + 2 * command;
   return static_cast<uint16_t>(h[0] | (h[1] << 8));
 }
 

@@ -42,6 +42,17 @@ inline constexpr uint8_t kDelimiterEnd = 'A';
 // The single key byte of a command that has no key in a table.
 inline constexpr uint8_t kNoKeyByte = 0xFF;
 
+// The parts lie end to end and fill the area exactly.
+static_assert(kAreaMarkerOffset + kAreaMarkerSize == kAreaVersionOffset);
+static_assert(kAreaVersionOffset + 1 == kAreaPrimaryOffset);
+static_assert(kAreaPrimaryOffset + kKeyTableAreaSize == kAreaDelimiterOffset);
+static_assert(kAreaDelimiterOffset + kDelimiterAreaSize == kAreaSecondaryOffset);
+static_assert(kAreaSecondaryOffset + kKeyTableAreaSize == kAreaHandlerOffset);
+static_assert(kAreaHandlerOffset + 2 * kKeyTableEntries == kAreaTailOffset);
+static_assert(kAreaTailOffset + kAreaTailSize == kInstallationAreaSize);
+// Every entry of a table fits even at its longest, with the end byte.
+static_assert(kKeyTableEntries * 4 + 1 <= kKeyTableAreaSize);
+
 // The 13 bytes that end the area.
 inline constexpr uint8_t kAreaTail[kAreaTailSize] = {0x2D, 0x03, 0x7A, 0x02, 0x00, 0x90, 0x04,
                                                      0x00, 0x32, 0x03, 0x7D, 0x02, 0x00};
@@ -117,24 +128,18 @@ inline const uint8_t* areaMarker();
 // the tail. Gives nothing, with the reason in `why`, for anything else.
 std::optional<KeyTables> readKeyTables(const uint8_t* area, std::string* why = nullptr);
 
-// The area itself, in the program's initialised data (defined beside the
-// command table, which it is built from), writable so that a patched image
-// takes effect.
-extern AreaBytes installationArea;
-
-inline const uint8_t* primaryKeyTable() {
-  return installationArea.data() + kAreaPrimaryOffset;
+// The parts of an area. The engine reaches the program's own area through
+// the workspace (its set-up holds the address), never by name.
+inline const uint8_t* primaryKeyTable(const uint8_t* area) {
+  return area + kAreaPrimaryOffset;
 }
-inline const uint8_t* secondaryKeyTable() {
-  return installationArea.data() + kAreaSecondaryOffset;
+inline const uint8_t* secondaryKeyTable(const uint8_t* area) {
+  return area + kAreaSecondaryOffset;
 }
-inline const uint8_t* delimiterTable() {
-  return installationArea.data() + kAreaDelimiterOffset;
-}
-inline const uint8_t* areaMarker() {
-  return installationArea.data() + kAreaMarkerOffset;
+inline const uint8_t* delimiterTable(const uint8_t* area) {
+  return area + kAreaDelimiterOffset;
 }
 // The handler identity stored for command n (little-endian 16-bit).
-uint16_t handlerIdentity(int command);
+uint16_t handlerIdentity(const uint8_t* area, int command);
 
 }  // namespace kavrin::engine

@@ -34,6 +34,9 @@ using WinCol = uint8_t;
 inline constexpr uint16_t kTextAreaStart = 1123;
 inline constexpr int kLineBufferSize = 250;
 inline constexpr int kLineUsable = 248;
+// The widest edit window: every column a line can hold, and the blank column
+// that a window keeps at its right edge.
+inline constexpr int kMaxWindowCols = kLineUsable + 1;
 
 // ModeFlags bits (the low byte of modeFlags).
 namespace mode {
@@ -214,10 +217,10 @@ struct Workspace {
   uint8_t winRows;             // index of the window's last row
   char pathBuffer[64];
   TextPos placeMarkers[4];
-  uint8_t rowCells[160];  // 80 cells of character, attribute
+  uint8_t rowCells[160];  // unused: a row is built where it is drawn, as wide as the window
   uint16_t screenBase;    // write-only: the console has no screen memory to address
-  uint16_t windowOrigin;
-  uint8_t rowStride;
+  uint32_t windowOrigin;  // byte offset of the window's top-left cell in screen memory
+  uint16_t rowStride;     // bytes per screen row: the screen's width is the terminal's
   uint8_t retraceWait;
   uint8_t drawRow;
   ColourSet activeColourSet;
@@ -249,6 +252,10 @@ struct Workspace {
   // workspace; set by the caller before the engine's set-up (null: none, and
   // nothing is recorded).
   ChangeHistory* history;
+  // True when the error NextError or PrevError showed last stands at the
+  // text's first byte: NextError moves on from it instead of showing it
+  // again. Any other error shown clears it.
+  bool errorShownAtStart;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

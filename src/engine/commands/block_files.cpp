@@ -15,6 +15,7 @@
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 #include "platform/cp437.h"
+#include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_names.h"
 #include "platform/file_read.h"
@@ -31,6 +32,9 @@ using platform::FileService;
 
 // The room a file read leaves free in the text.
 constexpr int kReadReserve = 500;
+// Asked before writing a block that would not be read back whole.
+constexpr const char* kEndsEarlyQuestion =
+    "A ^Z near its end cuts the block when read back. Write it";
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
@@ -132,9 +136,10 @@ bool validBlock(Workspace& w) {
 }
 
 // The most bytes a block file can have whose text fits in `free` bytes: a
-// character may take three bytes in UTF-8, and a byte-order mark three.
+// character may take three bytes in UTF-8, a byte-order mark three, and the
+// bytes behind an end-of-file mark near the end are not part of the text.
 size_t mostBlockFileBytes(size_t free) {
-  return 3 * free + 3;
+  return 3 * free + 3 + platform::kEndMarkSpan;
 }
 
 // The form a block file's bytes are taken in: by the rules of loading, but
@@ -186,8 +191,14 @@ void WriteBlock(Workspace& w) {
                    : WriteResult::kDiskFull;
     } else {
       std::string bytes = platform::toDisk(block, w.fileForm);
+      // Read back, the block would end at its own ^Z: the user decides.
+      if (platform::endsEarlyWhenRead(bytes, w.fileForm.endMark)) {
+        showLabel(w, {kEndsEarlyQuestion}, false);
+        if (!askYesNo(w)) return;
+        clearMessageLine(w);
+      }
       const size_t mustArrive = bytes.size();
-      if (w.fileForm.endMark) bytes.push_back(static_cast<char>(kEndOfFile));
+      platform::appendEndMark(bytes, w.fileForm.endMark);
       result = writeBlockFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                               mustArrive);
     }
@@ -226,11 +237,10 @@ void ReadBlock(Workspace& w) {
     if (room <= 0) {
       failCommand(w, "ERROR: Out of space");
     }
-    const size_t mark = read == platform::ReadResult::kRead
-                            ? bytes.find(static_cast<char>(kEndOfFile))
-                            : std::string::npos;
-    const std::string_view data(bytes.data(), mark == std::string::npos ? bytes.size() : mark);
-    const platform::FileForm form = blockFileForm(w, data, mark != std::string::npos);
+    // The same end-of-file cut as the edited file's.
+    const platform::MarkedText cut = platform::cutAtEndMark(bytes);
+    const std::string_view data = cut.text;
+    const platform::FileForm form = blockFileForm(w, data, cut.marked);
     const size_t held = platform::heldSize(data, form);
     if (read == platform::ReadResult::kTooLarge || held >= static_cast<size_t>(room)) {
       showMessageAndWait(w, "ERROR: Out of space");

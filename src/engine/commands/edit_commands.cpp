@@ -68,7 +68,7 @@ void spaceFillingTab(Workspace& w) {
     w.lineStart = *above;
     loadLine(w);
     // Under the blank-only set a word is any run of non-blanks.
-    w.delimiterSet = delimiterTable() + kBlankOnlyDelimiterIndex;
+    w.delimiterSet = delimiterTable(w.setup.installArea) + kBlankOnlyDelimiterIndex;
     WordRight(w);
     w.lineStart = current;
     w.cursorRow = row;

@@ -16,6 +16,7 @@ namespace {
 }
 
 void showError(Workspace& w, ErrorRecord r) {
+  w.errorShownAtStart = r.textOffset() == 0;
   const int target = std::min(w.textStart().value() + r.textOffset(), w.textEnd().value() - 1);
   gotoTextPos(w, TextPos(target));
   const char* text = w.params.errorTextSource ? w.params.errorTextSource(r.errorNumber()) : nullptr;
@@ -46,7 +47,9 @@ void NextError(Workspace& w) {
   if (!w.params.errorList) noError(w);
   ErrorRecord r(w.params.errorList);
   if (!r.isEntry()) noError(w);
-  if (c == 0 && r.textOffset() == 0) {
+  // At the text's first byte a first record there is shown, unless it is
+  // the one just shown: then the step goes on, as from any other place.
+  if (c == 0 && r.textOffset() == 0 && !w.errorShownAtStart) {
     showError(w, r);
     return;
   }

@@ -273,14 +273,16 @@ bool askReplace(Workspace& w) {
 // caller scans again.
 std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& scanStart) {
   bool noConfirm = w.searchFlags & search::kNoConfirm;
-  // While typed-ahead keys wait, a run without questions leaves the cursor
-  // and the screen alone.
-  if (!(noConfirm && keyAvailable(w))) {
+  // A run without questions leaves the cursor and the screen alone: its rows
+  // are marked, and the window is drawn once, when the run has ended. Showing
+  // each occurrence on the way cost more than the replacement itself, and the
+  // terminal shows none of it before the run ends.
+  if (!noConfirm) {
     bool changed = loadKeeping(w, scanStart, [&] { gotoTextPos(w, o.pos); });
     changed |= storeKeeping(w, scanStart);
     if (changed) return std::nullopt;
     refreshWindow(w);
-    if (!noConfirm && !askReplace(w)) return o.pos;
+    if (!askReplace(w)) return o.pos;
   }
   // Each replacement answered Y can be taken back on its own; without
   // questions the whole replace is one change.
@@ -299,7 +301,7 @@ std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& 
   w.lineStart = lineStartOf(w, w.lineStart);
   w.topLine = lineStartOf(w, w.topLine);
   TextPos next = (w.searchFlags & search::kBackwards) ? o.start : o.start + replacementLength;
-  if (!keyAvailable(w)) loadKeeping(w, next, [&] { ensureLineLoaded(w); });
+  if (!noConfirm && !keyAvailable(w)) loadKeeping(w, next, [&] { ensureLineLoaded(w); });
   return next;
 }
 

@@ -175,7 +175,7 @@ Handler routineFor(uint16_t handlerIdentity) {
 }
 
 Handler handlerOf(int command) {
-  return routineFor(handlerIdentity(command));
+  return routineFor(handlerIdentity(installationArea.data(), command));
 }
 
 const char* commandName(int command) {

@@ -28,4 +28,9 @@ KeySequence defaultSecondaryKey(int command);
 // The routine of the unassigned commands.
 void DoNothing(Workspace& w);
 
+// The program's own installation area, in its initialised data, built from
+// the command table and writable so that a patched image takes effect. Set-up
+// hands its address to the engine through the workspace.
+extern AreaBytes installationArea;
+
 }  // namespace kavrin::engine

@@ -6,6 +6,7 @@
 #include "engine/base/installation_area.h"
 #include "engine/commands/error_list.h"
 #include "engine/loop/command_loop.h"
+#include "engine/loop/command_table.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/run_end.h"
@@ -71,7 +72,7 @@ void engineInit(Workspace& w) {
   initPrompt(w.replaceString);
   initPrompt(w.optionString);
   initPrompt(w.blockFileName);
-  w.delimiterSet = delimiterTable();
+  w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
@@ -90,6 +91,7 @@ void engineReset(Workspace& w) {
   w.topLine = start;
   w.lineFlags = 0;
   if (w.history) w.history->clear();
+  w.errorShownAtStart = false;
 }
 
 int16_t engineRun(Workspace& w) {
@@ -98,7 +100,7 @@ int16_t engineRun(Workspace& w) {
     w.at(w.textEnd()) = kCR;
     w.at(w.textEnd() + 1) = kLF;
     ++w.textEnd();
-    w.delimiterSet = delimiterTable();
+    w.delimiterSet = delimiterTable(w.setup.installArea);
     if (!(w.modeFlags() & mode::kResume)) {
       try {
         w.statusValid = false;
@@ -106,6 +108,7 @@ int16_t engineRun(Workspace& w) {
         installEditWindow(w);
         gotoTextPos(w, w.textStart() + offset);
         showStartMessage(w);
+        w.errorShownAtStart = false;
         if (w.modeFlags() & mode::kFirstErrorAtStart) NextError(w);
       } catch (const AbandonCommand&) {
         // The first error's message was confirmed: start editing.
@@ -115,6 +118,42 @@ int16_t engineRun(Workspace& w) {
   } catch (const LeaveRun& left) {
     return left.exitCode;
   }
+}
+
+void engineResize(Workspace& w) {
+  // Drawn also when the run waits inside a prompt, which reads its keys
+  // with screen output off; everything is put back as it was after.
+  const bool output = w.screenOutput;
+  w.screenOutput = true;
+  int col, row;
+  getCursor(w, col, row);
+  const AttrIndex attr = static_cast<AttrIndex>(w.currentAttrIndex);
+  const bool messageShown = !w.statusValid;
+
+  takeWindowGeometry(w);
+  w.savedOutWindow[1] = static_cast<uint16_t>((w.rowStride / 2 - 1) | (w.outBottom << 8));
+  markAllRows(w);
+  w.redrawCursorRow = true;
+  // From the line's first column, as a move to the cursor's column scrolls.
+  w.scrollCol = 0;
+  trackColumn(w, w.cursorPtr);
+  trackLine(w);
+  if (w.lineFlags & lineflag::kLoaded)
+    drawCursorRow(w);
+  else
+    drawWindowRow(w, w.cursorRow);
+  refreshWindowAll(w);
+  if (messageShown) {
+    setCursor(w, std::min(col - w.outLeft, static_cast<int>(w.winCols)),
+              std::min(row - w.outTop, static_cast<int>(w.winRows)));
+  } else {
+    w.statusValid = false;
+    w.echoWidth = 0;
+    placeTextCursor(w);
+    updateStatus(w);
+  }
+  selectAttr(w, attr);
+  w.screenOutput = output;
 }
 
 void Quit(Workspace& w) {

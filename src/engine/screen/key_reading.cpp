@@ -107,7 +107,8 @@ CommandRead readCommand(Workspace& w) {
   if (k >= 0x20 && k <= 0x7E) return {CommandRead::kCharacter, k, 0};
   w.keySeqLen = 1;
   w.keySeq[0] = k;
-  const uint8_t* tables[] = {w.params.exitKeys, primaryKeyTable(), secondaryKeyTable()};
+  const uint8_t* tables[] = {w.params.exitKeys, primaryKeyTable(w.setup.installArea),
+                             secondaryKeyTable(w.setup.installArea)};
   for (;;) {
     KeyMatch m{KeyMatch::kNone, 0};
     int table = 0;

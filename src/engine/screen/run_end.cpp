@@ -7,6 +7,7 @@
 #include "engine/screen/window.h"
 #include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
+#include "platform/end_mark.h"
 
 namespace kavrin::engine {
 
@@ -21,7 +22,7 @@ void leave(Workspace& w, int16_t exitCode) {
   setCursor(w, 0, w.outBottom - w.outTop);
   selectAttr(w, kNormal);
   --w.textEnd();
-  w.at(w.textEnd()) = kEndOfFile;
+  w.at(w.textEnd()) = platform::kEndMark;
   // The cursor's offset, stopping at the end of its line's content so that a
   // later run comes back to the same line.
   LineCol upTo = std::min<LineCol>(w.cursorPtr, lastNonBlank(w) + 1);

@@ -163,7 +163,11 @@ void ensureLineLoaded(Workspace& w) {
 }
 
 LineCol lastNonBlank(const Workspace& w) {
+  // Asked at every typed key, and most of a line is its trailing blanks:
+  // eight of them are passed over at a time.
+  static constexpr char kBlanks[] = "        ";
   LineCol q = kLastCol;
+  while (q >= 7 && std::memcmp(&w.lineBuffer[q - 7], kBlanks, 8) == 0) q -= 8;
   while (q >= 0 && w.lineBuffer[q] == ' ') --q;
   return q;
 }
@@ -302,6 +306,13 @@ void freeColumnsAfter(Workspace& w, LineCol q, int count) {
 }
 
 void reflowLine(Workspace& w) {
+  // A line without TABs and NULs is laid out already (the common case, at
+  // every typed key).
+  if (!std::memchr(w.lineBuffer, kFiller, kLineBufferSize) &&
+      !std::memchr(w.lineBuffer, kTAB, kLineUsable + 1)) {
+    drawCursorRowTail(w);
+    return;
+  }
   // NULs from the text before the cursor are dropped too: the cursor then
   // follows its byte and the whole row is drawn again.
   bool cursorShifts = textNulBefore(w, w.cursorPtr);

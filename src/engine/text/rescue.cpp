@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/text/line_buffer.h"
+#include "platform/end_mark.h"
 
 namespace kavrin::engine {
 
@@ -28,10 +29,23 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   } else {
     out.piece[0] = range(start, end + 1);
   }
-  if (bytes[end] == kEndOfFile) return out;  // after the run: stored and marked
+  // Drops n bytes from the end of the pieces.
+  auto dropFromEnd = [&](int n) {
+    for (int i = 2; n > 0 && i >= 0; --i) {
+      const size_t cut = std::min<size_t>(out.piece[i].size, static_cast<size_t>(n));
+      out.piece[i].size -= cut;
+      n -= static_cast<int>(cut);
+    }
+  };
+  // The file's own form decides whether a mark follows the text.
+  out.endMark = w.fileForm.endMark;
+  if (bytes[end] == platform::kEndMark) {
+    dropFromEnd(1);  // after the run: stored, and the engine's mark behind it
+    return out;
+  }
   // During the run the text ends in the line break the run start appended
   // (its CR may end one piece and its LF start the next); a save leaves it
-  // out and writes the end-of-file byte instead.
+  // out.
   auto fromEnd = [&](int k) -> const uint8_t* {  // the k-th byte from the end, 1-based
     for (int i = 2; i >= 0; --i) {
       const RescuePieces::Piece& p = out.piece[i];
@@ -42,14 +56,7 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   };
   const uint8_t* lf = fromEnd(1);
   const uint8_t* cr = fromEnd(2);
-  if (lf && cr && *lf == kLF && *cr == kCR) {
-    for (int drop = 2, i = 2; drop > 0 && i >= 0; --i) {
-      const size_t cut = std::min<size_t>(out.piece[i].size, static_cast<size_t>(drop));
-      out.piece[i].size -= cut;
-      drop -= static_cast<int>(cut);
-    }
-  }
-  out.endMark = true;
+  if (lf && cr && *lf == kLF && *cr == kCR) dropFromEnd(2);
   return out;
 }
 
@@ -59,7 +66,6 @@ std::string rescueText(const Workspace& w, TextPos textEnd) {
   std::string out;
   for (const RescuePieces::Piece& p : pieces.piece)
     out.append(reinterpret_cast<const char*>(p.data), p.size);
-  if (pieces.endMark) out.push_back(static_cast<char>(kEndOfFile));
   return out;
 }
 

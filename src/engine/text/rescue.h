@@ -13,8 +13,8 @@ namespace kavrin::engine {
 // The bytes rescueText gives, in pieces that lie in the workspace and in a
 // line buffer of the caller's, so that nothing is allocated: a handler of a
 // crash signal can write them. In order: the text before the line being
-// edited, that line's stored form, the text after it, then the end-of-file
-// byte when `endMark` is set.
+// edited, that line's stored form, the text after it; the end-of-file mark
+// follows them when `endMark` is set (the file's form asks for one).
 struct RescuePieces {
   struct Piece {
     const uint8_t* data = nullptr;
@@ -33,7 +33,8 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line);
 
 // The bytes a save would write if the run were left now: the text with the
 // current line as the LineBuffer holds it (stored as storeLine would store
-// it), without the run's final line break, and one end-of-file byte. Works
+// it), without the run's final line break and without any end-of-file
+// mark (the caller writes one where the file's form asks for it). Works
 // during a run, also one left by an exception from any depth, and after one
 // (the end-of-file byte then already lies at `textEnd`). `textEnd` is the
 // workspace position of the text end. Reads the workspace only; positions

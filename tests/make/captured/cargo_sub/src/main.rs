@@ -1,0 +1,6 @@
+mod stock;
+
+fn main() {
+	let n = stock::count();
+	println!("{}", n + "é");
+}

@@ -1,0 +1,3 @@
+let unused = 1;
+function f() {}
+var yy = undefinedThing

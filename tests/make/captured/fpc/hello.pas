@@ -1,0 +1,7 @@
+program hello;
+var
+  s: string;
+begin
+	wrte(s);
+  writeln('été', t);
+end.

@@ -1,0 +1,3 @@
+module example.com/tabs
+
+go 1.19

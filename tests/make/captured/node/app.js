@@ -1,0 +1,5 @@
+"use strict";
+function f(o) {
+	const s = "été"; return o.name.length;
+}
+console.log(f({}));

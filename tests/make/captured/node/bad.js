@@ -1,0 +1,3 @@
+function g() {
+	let x = "é" + ;
+}

@@ -1,0 +1,4 @@
+def f(x):
+    s = "été"
+    if x
+        return s

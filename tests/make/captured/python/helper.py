@@ -1,0 +1,3 @@
+def ratio(a, b):
+    total = a
+    return total / b

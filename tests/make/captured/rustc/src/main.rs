@@ -1,0 +1,4 @@
+fn main() {
+    let a = 0;
+    let x = y + 1;
+}

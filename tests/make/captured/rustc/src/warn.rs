@@ -1,0 +1,3 @@
+fn g() {
+    let unused = 1;
+}

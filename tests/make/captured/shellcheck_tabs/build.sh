@@ -1,0 +1,6 @@
+#!/bin/sh
+if true; then
+	for f in $(ls *.c); do
+		echo "é" $f
+	done
+fi
