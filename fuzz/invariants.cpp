@@ -100,7 +100,7 @@ void InvariantChecker::checkHistory(Workspace& w) {
   if (!h) return;
   // Undo stores the line first, which may need room the text lacks; a line
   // whose edits are not yet in the text waits for a later check.
-  if (w.lineFlags & engine::lineflag::kLoaded) {
+  if ((w.lineFlags & engine::lineflag::kLoaded) && engine::lineEdited(w)) {
     uint8_t form[engine::kLineBufferSize + 1];
     int n = engine::storedForm(w, engine::lastNonBlank(w) + 1, form);
     if (n != w.lineTextLen || std::memcmp(form, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
@@ -184,9 +184,6 @@ void InvariantChecker::checkLine(Workspace& w) {
 
 void InvariantChecker::checkLineBuffer(Workspace& w) {
   const bool truncated = w.lineFlags & engine::lineflag::kTruncated;
-  bool textHasNul = false;
-  for (int i = 0; i < w.lineTextLen; ++i)
-    textHasNul = textHasNul || w.at(static_cast<TextPos>(w.lineStart + i)) == 0;
   const uint8_t* q = w.lineBuffer;
   if (!truncated && (q[engine::kLineUsable] != ' ' || q[engine::kLineUsable + 1] != ' '))
     fail("LineBuffer positions 248 and 249 are not blank");
@@ -202,9 +199,12 @@ void InvariantChecker::checkLineBuffer(Workspace& w) {
       filler[p] = true;
     }
   }
-  for (int p = 0; p < engine::kLineBufferSize; ++p)
-    if (q[p] == 0 && !filler[p] && !textHasNul)
+  for (int p = 0; p < engine::kLineBufferSize; ++p) {
+    if (filler[p] && engine::isTextNul(w, p))
+      fail("a TAB's filler is marked as a NUL from the text at position " + std::to_string(p));
+    if (q[p] == 0 && !filler[p] && !engine::isTextNul(w, p))
       fail("filler outside a TAB's span at position " + std::to_string(p));
+  }
   auto mark = [&](engine::LineMark m, int bit, const char* name) {
     if (w.lineMarkFlags & bit) {
       if (m < 0 || m >= engine::kLineBufferSize)

@@ -112,7 +112,8 @@ void putBack(Workspace& w, TextPos pos, const uint8_t* fixups, int count) {
 // True when the text holds the line as the LineBuffer shows it (or no line is
 // loaded): positions can then be told as text positions.
 bool lineInText(const Workspace& w) {
-  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return true;
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) || !lineEdited(w))
+    return true;
   uint8_t form[kLineBufferSize + 1];
   const int n = storedForm(w, lastNonBlank(w) + 1, form);
   return n == w.lineTextLen && std::memcmp(form, &w.at(w.lineStart), static_cast<size_t>(n)) == 0;
@@ -265,19 +266,19 @@ void ChangeHistory::lineStored() {
 }
 
 void ChangeHistory::writeLineOut(Workspace& w) {
-  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return;
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) || !lineEdited(w))
+    return;
   uint8_t form[kLineBufferSize + 1];
   const LineCol end = lastNonBlank(w) + 1;
   const int n = storedForm(w, end, form);
   const TextPos start = w.lineStart;
   const int had = w.lineTextLen;
   if (n == had && std::memcmp(form, &w.at(start), static_cast<size_t>(n)) == 0) return;
-  // A CR or LF typed into the line cuts it when it is loaded again, and a
-  // NUL read from the text stays in the buffer until the line is reflowed:
-  // such a line is stored when the cursor leaves it, and its edits go with
-  // the step that stores it. So does a line that would leave too little room.
+  // A CR or LF typed into the line cuts it when it is loaded again: such a
+  // line is stored when the cursor leaves it, and its edits go with the step
+  // that stores it. So does a line that would leave too little room.
   if (std::memchr(form, kCR, static_cast<size_t>(n - 1)) ||
-      std::memchr(form, kLF, static_cast<size_t>(n - 1)) || textNulBefore(w, end))
+      std::memchr(form, kLF, static_cast<size_t>(n - 1)))
     return;
   if (n > had && w.textEnd().value() + (n - had) + kLowSpace > w.spaceEnd().value()) return;
   if (!arrivedValid_ || arrivedStart_ != start) {
