@@ -100,7 +100,7 @@ void InvariantChecker::checkHistory(Workspace& w) {
   if (!h) return;
   // Undo stores the line first, which may need room the text lacks; a line
   // whose edits are not yet in the text waits for a later check.
-  if ((w.lineFlags & engine::lineflag::kLoaded) && engine::lineEdited(w)) {
+  if ((w.lineFlags & engine::lineflag::kLoaded) && engine::lineEdited(w, w.textEnd())) {
     uint8_t form[engine::kLineBufferSize + 1];
     int n = engine::storedForm(w, engine::lastNonBlank(w) + 1, form);
     if (n != w.lineTextLen || std::memcmp(form, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)

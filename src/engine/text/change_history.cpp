@@ -112,7 +112,8 @@ void putBack(Workspace& w, TextPos pos, const uint8_t* fixups, int count) {
 // True when the text holds the line as the LineBuffer shows it (or no line is
 // loaded): positions can then be told as text positions.
 bool lineInText(const Workspace& w) {
-  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) || !lineEdited(w))
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) ||
+      !lineEdited(w, w.textEnd()))
     return true;
   uint8_t form[kLineBufferSize + 1];
   const int n = storedForm(w, lastNonBlank(w) + 1, form);
@@ -266,7 +267,8 @@ void ChangeHistory::lineStored() {
 }
 
 void ChangeHistory::writeLineOut(Workspace& w) {
-  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) || !lineEdited(w))
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) ||
+      !lineEdited(w, w.textEnd()))
     return;
   uint8_t form[kLineBufferSize + 1];
   const LineCol end = lastNonBlank(w) + 1;
