@@ -113,7 +113,7 @@ void putBack(Workspace& w, TextPos pos, const uint8_t* fixups, int count) {
 // loaded): positions can then be told as text positions.
 bool lineInText(const Workspace& w) {
   if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated) ||
-      !lineEdited(w, w.textEnd()))
+      !lineEdited(w, w.params.textEnd))
     return true;
   uint8_t form[kLineBufferSize + 1];
   const int n = storedForm(w, lastNonBlank(w) + 1, form);
