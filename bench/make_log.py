@@ -15,6 +15,7 @@ it sends Alt-Q and waits for the end. RUNS runs each, medians printed, with
 the ratio of the two.
 
     bench/make_log.py [--runs N] [--program build/kavrin-make] [--keep DIR]
+                      [--also OTHER-PROGRAM]
 """
 
 import argparse
@@ -98,12 +99,16 @@ def make_run(program, log, cwd):
         if b"Error 1: " in seen and b"KAVRIN-MAKE:" in seen:
             first = time.perf_counter() - start
     os.write(fd, b"\x1bq")  # Alt-Q: leave the rest
-    while True:
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        r, _, _ = select.select([fd], [], [], 0.5)
         try:
-            if not os.read(fd, 65536):
+            if r and not os.read(fd, 65536):
                 break
         except OSError:
             break
+    else:
+        os.kill(pid, 9)  # a program without Alt-Q
     os.waitpid(pid, 0)
     os.close(fd)
     return first
@@ -114,6 +119,7 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--program", default="build/kavrin-make")
     ap.add_argument("--keep", help="write the logs and sources here and keep them")
+    ap.add_argument("--also", help="a second kavrin-make (an older build) timed in the same runs")
     args = ap.parse_args()
     program = os.path.abspath(args.program)
     root = args.keep or tempfile.mkdtemp(prefix="kavrin-make-bench-")
@@ -126,14 +132,19 @@ def main():
             size = os.path.getsize(log)
             grep_run(log)  # into the page cache
             make_run(program, log, root)
-            g, m = [], []
+            g, m, o = [], [], []
             for _ in range(args.runs):
                 g.append(grep_run(log))
                 m.append(make_run(program, log, root))
+                if args.also:
+                    o.append(make_run(os.path.abspath(args.also), log, root))
             gm, mm = statistics.median(g), statistics.median(m)
             print(f"{kind:7} {LINES:,} lines, {size / 1e6:.1f} MB, {ERRORS:,} errors: "
                   f"grep -c {gm * 1e3:.1f} ms, kavrin-make first screen {mm * 1e3:.1f} ms "
                   f"(min {min(m) * 1e3:.1f}, max {max(m) * 1e3:.1f}): {mm / gm:.2f}x")
+            if o:
+                om = statistics.median(o)
+                print(f"{'':7} {args.also}: {om * 1e3:.1f} ms: {om / gm:.2f}x")
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)
