@@ -79,7 +79,7 @@ size_t changedCellBytes(const PcScreen& before, const PcScreen& after, int top, 
 }
 
 size_t leastForChange(const PcScreen& before, const PcScreen& after) {
-  return changedCellBytes(before, after, 0, PcScreen::kRows - 1, 0) + cursorMoveBytes(after);
+  return changedCellBytes(before, after, 0, after.rows() - 1, 0) + cursorMoveBytes(after);
 }
 
 size_t leastForScroll(const PcScreen& before, const PcScreen& after) {
@@ -92,7 +92,7 @@ size_t leastForScroll(const PcScreen& before, const PcScreen& after) {
 
 size_t leastForWholeScreen(const PcScreen& s) {
   std::map<uint8_t, int> blanks;  // blank cells by background
-  for (int r = 0; r < PcScreen::kRows; ++r)
+  for (int r = 0; r < s.rows(); ++r)
     for (int c = 0; c < s.cols(); ++c)
       if (s.at(c, r).ch == ' ') ++blanks[static_cast<uint8_t>(s.at(c, r).attr >> 4)];
   uint8_t common = 0;
@@ -100,7 +100,7 @@ size_t leastForWholeScreen(const PcScreen& s) {
   for (auto [bg, n] : blanks)
     if (n > most) most = n, common = bg;
   size_t n = 0;
-  for (int r = 0; r < PcScreen::kRows; ++r)
+  for (int r = 0; r < s.rows(); ++r)
     for (int c = 0; c < s.cols(); ++c) {
       const Cell& cell = s.at(c, r);
       if (cell.ch == ' ' && (cell.attr >> 4) == common) continue;

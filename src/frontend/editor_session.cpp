@@ -1,11 +1,13 @@
 #include "frontend/editor_session.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/base/command_numbers.h"
+#include "engine/base/workspace.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
 #include "frontend/start_place.h"
@@ -28,9 +30,10 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, 80, 24, con.console().snow(), kStartModes,
-                  "", kNoExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
+                  con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
+  editor.takeAsItStands = choices.pc;
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
@@ -51,7 +54,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
         startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
                                      editor.params.textEnd.value()),
                     *choices.place);
-  const int16_t ended = editor.Run("");
+  const int16_t ended = runFollowingDisplay(con, editor);
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.
   con.leaveScreen();
@@ -75,14 +78,16 @@ std::string signalName(int sig) {
   return "signal " + std::to_string(sig);
 }
 
-// The text as the crash rescue writes it: the engine's form, straight from
-// the workspace.
+// The text as the crash rescue writes it: the engine's form (CR LF lines),
+// straight from the workspace, the characters of a UTF-8 text in UTF-8.
 bool crashText(void* context, CrashText& text) {
   static uint8_t line[engine::RescuePieces::kLineRoom];
   engine::RescuePieces pieces;
-  if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
-    return false;
+  auto* editor = static_cast<instance::EditorInstance*>(context);
+  if (!editor->UnsavedTextInPlace(pieces, line)) return false;
   for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
+  // The characters of a UTF-8 text are kept as themselves.
+  if (editor->form.characters == platform::Characters::kUtf8) text.chars = &editor->charMap();
   if (pieces.endMark) text.piece[3] = {&platform::kEndMark, 1};
   return true;
 }
@@ -95,10 +100,10 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
   std::optional<std::string> text = editor.UnsavedText();
   if (!text) return false;
   const RescueFile where = writeRescueFile(editor.params.fileName, *text);
-  if (con.cursorRow() < 25) {
+  if (con.cursorRow() < con.rows()) {
     // The editor was running: the line goes below its window, over the help line.
     con.selectNormal();
-    con.placeCursor(1, 25);
+    con.placeCursor(1, con.rows());
     con.clearToEndOfLine();
   } else if (con.cursorCol() != 1) {
     con.lineEnd();  // after a question of the exit dialogue
@@ -132,6 +137,7 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
     return !where.path.empty();
   };
   file.savedForm = platform::formWords(editor.form);
+  file.splitLines = editor.SplitLineCount();
   return file;
 }
 
@@ -150,11 +156,33 @@ std::string helpLine() {
 }
 
 void paintHelpLine(platform::TextConsole& con) {
-  con.placeCursor(1, 25);
-  con.setAttr(kHelpLineAttr);
-  con.clearToEndOfLine();
-  con.write(helpLine());
+  const std::string line = helpLine();
+  con.setFoot(line, kHelpLineAttr);
+  // The cursor behind the line, as if it had been written there: a fatal
+  // message before the editor starts goes on a line of its own below it.
+  con.placeCursor(std::min(static_cast<int>(line.size()), con.cols() - 1) + 1, con.rows());
   con.selectNormal();
+}
+
+uint8_t windowRight(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(std::min(con.cols(), engine::kMaxWindowCols));
+}
+
+uint8_t windowBottom(const platform::TextConsole& con) {
+  return static_cast<uint8_t>(con.rows() - 1);
+}
+
+int16_t runFollowingDisplay(platform::TextConsole& con, instance::EditorInstance& editor,
+                            std::string_view keys) {
+  con.setResizeListener([&] { editor.Resize(1, 1, windowRight(con), windowBottom(con)); });
+  struct Done {
+    platform::TextConsole& con;
+    ~Done() {
+      con.setResizeListener({});
+      con.clearFoot();
+    }
+  } done{con};
+  return editor.Run(keys);
 }
 
 int runEditorSession(platform::TextConsole& con, instance::EditorInstance& editor,

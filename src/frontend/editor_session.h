@@ -15,10 +15,10 @@
 
 namespace kavrin::frontend {
 
-// The help line on row 25, at most 79 columns (18h..1Bh are the four
-// arrows). It names the keys of Quit, Find and FindReplace as this program's
-// key tables bind them: "^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace" with the
-// default tables.
+// The help line on the screen's last row, at most 79 columns, cut at the
+// screen's width (18h..1Bh are the four arrows). It names the keys of Quit, Find and FindReplace as
+// this program's key tables bind them: "^K^D=Quit/Save, ^QF=Find ^QA=Find/Replace" with the default
+// tables.
 std::string helpLine();
 inline constexpr size_t kHelpLineWidth = 79;
 inline constexpr uint8_t kHelpLineAttr = 0x70;
@@ -39,8 +39,20 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor);
 // rescue file name, and the process ends as the signal would.
 std::unique_ptr<CrashRescue> prepareCrashRescue(instance::EditorInstance& editor);
 
-// Paints the help line and leaves the normal attribute selected.
+// Paints the help line on the last row, again after every resize while an
+// editor runs, and leaves the normal attribute selected.
 void paintHelpLine(platform::TextConsole& con);
+// The edit window's right column and bottom row (one-based) on the screen as
+// it is: every row above the help line, and every column up to the widest
+// window (the rest of a wider screen stays blank).
+uint8_t windowRight(const platform::TextConsole& con);
+uint8_t windowBottom(const platform::TextConsole& con);
+// Runs the editor with the window following the screen's size: a resize of
+// the display between two keys gives the window the new size and paints the
+// help line (the console's foot row) again. The foot row is left alone
+// after the run. Gives Run's result.
+int16_t runFollowingDisplay(platform::TextConsole& con, instance::EditorInstance& editor,
+                            std::string_view keys = "");
 
 // Runs the editor on the file named by `fileName` (as typed) through the exit
 // dialogue and sign-off; a fatal problem is written as one line where the

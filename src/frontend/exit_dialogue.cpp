@@ -2,6 +2,17 @@
 
 namespace kavrin::frontend {
 
+namespace {
+
+// Said before the save question when the editor split `count` over-long
+// lines on reaching them: the save writes them split.
+std::string splitLinesNote(int count) {
+  return "Note: " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+         " longer than 248 columns " + (count == 1 ? "was" : "were") + " split";
+}
+
+}  // namespace
+
 char readYesNo(platform::TextConsole& con) {
   for (;;) {
     uint8_t c = con.readKey();
@@ -15,9 +26,22 @@ char readYesNo(platform::TextConsole& con) {
   }
 }
 
+char askYesNo(platform::TextConsole& con, std::string_view question) {
+  con.write(question);
+  con.setResizeListener([&con, question] {
+    con.lineEnd();
+    con.write(question);
+  });
+  struct Quiet {
+    platform::TextConsole& con;
+    ~Quiet() { con.setResizeListener({}); }
+  } quiet{con};
+  return readYesNo(con);
+}
+
 void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
-  con.write(fileName);
+  con.writeName(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();
@@ -32,7 +56,7 @@ std::string previousFileNote(const instance::SaveReport& report) {
 
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file) {
   con.selectNormal();
-  con.placeCursor(1, 25);
+  con.placeCursor(1, con.rows());
   con.clearToEndOfLine();
   con.writeLine(std::string(54, '-'));
   con.selectHigh();
@@ -42,16 +66,15 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
     return;
   }
   con.writeLine("Note: File was modified.");
-  con.write("Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ");
-  if (readYesNo(con) == 'Y') {
+  if (file.splitLines > 0) con.writeLine(splitLinesNote(file.splitLines));
+  if (askYesNo(con, "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ") == 'Y') {
     // A note and its question: Y goes on to the save; N keeps the text in a
     // rescue file instead, asked again while none can be written. False when
     // the text went elsewhere.
     auto saveAllTheSame = [&](std::string_view note, std::string_view prompt) {
       con.writeLine(note);
       for (;;) {
-        con.write(prompt);
-        if (readYesNo(con) == 'Y') return true;
+        if (askYesNo(con, prompt) == 'Y') return true;
         std::string where;
         const bool kept = file.keepElsewhere(where);
         con.writeLine(where);
@@ -65,8 +88,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
       closingLines(con, fileName, file.signOff);
       return;
     }
-    con.write("Create .BAK (backup file) of original file? Y/N -> ");
-    const bool backup = readYesNo(con) == 'Y';
+    const bool backup = askYesNo(con, "Create .BAK (backup file) of original file? Y/N -> ") == 'Y';
     instance::SaveReport report;
     if (file.save(backup, report) != 0)
       throw FatalError("Error saving file.", previousFileNote(report));

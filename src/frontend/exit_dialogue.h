@@ -29,6 +29,10 @@ inline constexpr std::string_view kSignOff = "KAVRIN: kavrin text editor, signin
 // other key (an extended key counts as its 0 and its scan code); writes the
 // answer as a capital and ends the line. Gives 'Y' or 'N'.
 char readYesNo(platform::TextConsole& con);
+// Writes the question (without ending the line), then readYesNo. A resize
+// of the display while it waits writes the question again on a line of its
+// own, laid out for the new width, so that the latest one stands whole.
+char askYesNo(platform::TextConsole& con, std::string_view question);
 
 // The question asked when the file on the disk is no longer the one loaded.
 inline constexpr std::string_view kChangedOnDiskNote =
@@ -65,6 +69,9 @@ struct DialogueFile {
   std::function<bool(std::string& line)> keepElsewhere;
   // The form the save writes (the README's words), said after a save.
   std::string savedForm;
+  // Over-long lines the editor split on reaching them, which a save writes
+  // split: said before the save question.
+  int splitLines = 0;
   // The line after the closing line; empty for none (a program that goes on
   // to another file).
   std::string_view signOff = kSignOff;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "frontend/command_line.h"
 #include "frontend/editor_session.h"
 #include "frontend/plain_output.h"
@@ -46,6 +47,7 @@ int runOnTerminal(const CommandLine& args) {
   }
   TerminalGuard guard(*terminal);
   platform::TextConsole con(*terminal);
+  con.followDisplay(engine::kMaxWindowCols);
   int code;
   try {
     instance::EditorInstance editor;

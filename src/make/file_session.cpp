@@ -19,8 +19,6 @@ namespace {
 
 // Insert mode on, and the run starts at the first error.
 constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErrorAtStart;
-// Row 25 holds 80 columns; writing the 80th would scroll the screen.
-constexpr size_t kRowText = 79;
 
 std::string loadProblem(uint16_t result) {
   switch (result) {
@@ -40,11 +38,9 @@ std::string fileBytes(const std::string& path) {
   return s.str();
 }
 
-void paintRow25(platform::TextConsole& con, std::string_view text, uint8_t attr) {
-  con.placeCursor(1, 25);
-  con.setAttr(attr);
-  con.clearToEndOfLine();
-  con.write(text.substr(0, kRowText));
+// The last row's text while the editor runs, painted again after a resize.
+void paintFootRow(platform::TextConsole& con, std::string_view text, uint8_t attr) {
+  con.setFoot(text, attr);
   con.selectNormal();
 }
 
@@ -73,8 +69,9 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
                      const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
   const std::string name = shownName(file.file);
-  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, 80, 24, con.console().snow(),
-                  kStartModes, "", kMakeExitKeys, nullptr) != 0)
+  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, frontend::windowRight(con),
+                  frontend::windowBottom(con), con.console().snow(), kStartModes, "", kMakeExitKeys,
+                  nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
@@ -93,18 +90,20 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   editor.params.errorTextSource = errorText;
 
   if (notes.line.empty()) {
-    paintRow25(con, makeHelpLine(), frontend::kHelpLineAttr);
+    paintFootRow(con, makeHelpLine(), frontend::kHelpLineAttr);
   } else {
-    paintRow25(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    paintFootRow(con, notes.line, static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
     notes.line.clear();
   }
 
-  const int16_t ended = editor.Run("");
+  const int16_t ended = frontend::runFollowingDisplay(con, editor);
   if (ended == 1 && editor.IsModified()) {
     // Alt-Q: one question for the changed file, then the walk ends.
-    paintRow25(con, "Save the changes to \"" + name + "\"? Y/N ",
-               static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
-    const bool save = frontend::readYesNo(con) == 'Y';
+    con.placeCursor(1, con.rows());
+    con.setAttr(static_cast<uint8_t>(platform::TextConsole::kNormalAttr | 0x08));
+    con.clearToEndOfLine();
+    const bool save = frontend::askYesNo(con, "Save the changes to \"" + name + "\"? Y/N ") == 'Y';
+    con.selectNormal();
     if (!save) {
       notes.add("Changes to \"" + name + "\" not saved");
       return TurnEnd::kLeaveRest;
@@ -118,7 +117,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
     if (editor.IsModified()) {
       instance::SaveReport report;
       if (editor.Save(false, &report) != instance::kSaved) {
-        con.placeCursor(1, 25);
+        con.placeCursor(1, con.rows());
         con.clearToEndOfLine();
         throw frontend::FatalError("Error saving file.", frontend::previousFileNote(report));
       }
@@ -136,7 +135,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
 
 void writeNotes(platform::TextConsole& con, TurnNotes& notes) {
   if (notes.line.empty()) return;
-  con.placeCursor(1, 25);
+  con.placeCursor(1, con.rows());
   con.selectNormal();
   con.clearToEndOfLine();
   con.selectHigh();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/plain_output.h"
@@ -119,6 +120,7 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
   }
   frontend::TerminalGuard guard(*terminal);
   platform::TextConsole con(*terminal);
+  con.followDisplay(engine::kMaxWindowCols);
 
   setErrorTexts(diagnostics, 80);
   TurnNotes notes;
@@ -138,13 +140,12 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
   writeNotes(con, notes);
   next = Next::kStop;
   if (askAgain) {
-    con.placeCursor(1, 25);
+    con.placeCursor(1, con.rows());
     con.selectNormal();
     con.clearToEndOfLine();
     con.selectHigh();
-    con.write("Build again? Y/N ");
     try {
-      if (frontend::readYesNo(con) == 'Y') next = Next::kBuildAgain;
+      if (frontend::askYesNo(con, "Build again? Y/N ") == 'Y') next = Next::kBuildAgain;
     } catch (const platform::EndingSignal& e) {
       return 128 + e.signal;  // a terminal that hung up too, as SIGHUP
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/pc_screen.h"
@@ -70,8 +71,32 @@ class PcConsole {
   // end) at the terminal's cursor on its own screen.
   virtual void writeLineText(std::string_view text) {}
 
+  // Called with the display's new size (columns, rows) when it changed, at
+  // the next point between two keys: before readKeystroke gives a key or
+  // waits for one, and when waitForKeystroke starts or wakes. Never in the
+  // middle of drawing, since the engine reads keys only when it waits. The
+  // handler gives the screen its size and redraws; the screen keeps its size
+  // until it does. Only the latest size of a burst of changes is handed on.
+  using ResizeHandler = std::function<void(int cols, int rows)>;
+  void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
+  // The display's size as far as known; the screen's size for a backend
+  // without a display of its own.
+  int displayCols() const { return displayCols_ > 0 ? displayCols_ : screen_.cols(); }
+  int displayRows() const { return displayRows_ > 0 ? displayRows_ : screen_.rows(); }
+
  protected:
+  // A backend reports a new display size; the handler hears of it at the
+  // next point between two keys (takeResize).
+  void displayResized(int cols, int rows);
+  // Runs the handler for a size change not yet handed on.
+  void takeResize();
+
   PcScreen screen_;
+
+ private:
+  ResizeHandler resizeHandler_;
+  int displayCols_ = 0, displayRows_ = 0;
+  bool resizePending_ = false;
 };
 
 }  // namespace kavrin::platform

@@ -53,9 +53,14 @@ bool isBlankGlyph(uint8_t ch) {
   return ch == 0x00 || ch == 0x20 || ch == 0xFF;
 }
 
-void appendGlyph(std::string& out, uint8_t ch) {
+// The text a cell's byte shows: its character in the text's map (with a
+// one-column stand-in where terminals would take two columns or none), or
+// its PC glyph.
+void appendGlyph(std::string& out, uint8_t ch, const CharMap* map) {
   if (ch == ' ')
     out.push_back(' ');
+  else if (map)
+    out += map->shownOf(ch);
   else
     appendUtf8(out, cp437ToUnicode(ch));
 }
@@ -208,7 +213,7 @@ std::string ScreenRenderer::horizontal(int row, int from, int to) const {
     for (int c = start; c < to; ++c) {
       const Shown& sh = shadow(row, c);
       if (!sh.known || !penFits(sh)) return;
-      appendGlyph(s, sh.ch);
+      appendGlyph(s, sh.ch, charMap_);
       if (have && s.size() >= best.size()) return;
     }
     offer(s);
@@ -245,7 +250,7 @@ void ScreenRenderer::moveTo(int row, int col, std::string& out) {
 void ScreenRenderer::putGlyph(int row, int col, const Shown& s, std::string& out) {
   moveTo(row, col, out);
   if (!penFits(s)) setPen(s.pen, out);
-  appendGlyph(out, s.ch);
+  appendGlyph(out, s.ch, charMap_);
   shadow(row, col) = Shown{s.ch, pen_, true};
   if (col + 1 < termCols_) {
     curCol_ = col + 1;
@@ -295,7 +300,7 @@ void ScreenRenderer::shiftRow(int termRow, const Shown* want, std::string& out) 
 }
 
 void ScreenRenderer::drawRow(const PcScreen& screen, int termRow, std::string& out) {
-  int pcRow = termRow + offset_;
+  int pcRow = termRow;
   std::array<Shown, 256> want;
   for (int c = 0; c < cols_; ++c) want[static_cast<size_t>(c)] = look(screen.at(c, pcRow));
   shiftRow(termRow, want.data(), out);
@@ -347,7 +352,7 @@ void ScreenRenderer::repaintAll(const PcScreen& screen, std::string& out) {
     std::array<Pen, 16> pen{};
     for (int r = 0; r < rowsShown_; ++r)
       for (int c = 0; c < cols_; ++c) {
-        Shown s = look(screen.at(c, r + offset_));
+        Shown s = look(screen.at(c, r));
         if (s.ch != ' ' || s.pen.bg < 0) continue;
         auto b = static_cast<size_t>(s.pen.bg);
         if (count[b]++ == 0) pen[b] = s.pen;
@@ -365,9 +370,9 @@ void ScreenRenderer::repaintAll(const PcScreen& screen, std::string& out) {
 
 void ScreenRenderer::showNotice(std::string& out) {
   std::string text = "kavrin needs a terminal of at least ";
-  appendNumber(text, cols_);
+  appendNumber(text, PcScreen::kSmallestCols);
   text += "x";
-  appendNumber(text, kMinRows);
+  appendNumber(text, PcScreen::kSmallestRows);
   text += "; this one is ";
   appendNumber(text, termCols_);
   text += "x";
@@ -398,7 +403,7 @@ int ScreenRenderer::diffCount(const PcScreen& screen, int top, int bottom, int s
       continue;
     }
     for (int c = 0; c < cols_; ++c)
-      if (!sameLook(shadow(from, c), look(screen.at(c, r + offset_)))) ++n;
+      if (!sameLook(shadow(from, c), look(screen.at(c, r)))) ++n;
   }
   return n;
 }
@@ -454,7 +459,7 @@ void ScreenRenderer::replayScrolls(PcScreen& screen, std::string& out) {
     i += n;
     // Terminals scroll whole lines only; a part-width region is left to the diff.
     if (ev.left != 0 || ev.right != cols_ - 1) continue;
-    int top = ev.top - offset_, bottom = ev.bottom - offset_;
+    int top = ev.top, bottom = ev.bottom;
     if (top < 0 || bottom >= rowsShown_ || top >= bottom) continue;
     int count = static_cast<int>(n);
     if (count > bottom - top) continue;
@@ -466,23 +471,20 @@ void ScreenRenderer::replayScrolls(PcScreen& screen, std::string& out) {
 }
 
 void ScreenRenderer::render(PcScreen& screen, std::string& out) {
+  charMap_ = screen.charMap();
   if (screen.cols() != cols_) {
     cols_ = screen.cols();
     valid_ = false;
   }
-  if (termCols_ < cols_ || termRows_ < kMinRows) {
+  if (termCols_ < cols_ || termRows_ < screen.rows()) {
     screen.takeScrollEvents();
     if (!notice_) showNotice(out);
     return;
   }
   notice_ = false;
-  int rows = std::min(termRows_, PcScreen::kRows);
-  // A terminal one row short shows the rows nearest the cursor.
-  int offset = rows < PcScreen::kRows && screen.cursorRow() == PcScreen::kRows - 1 ? 1 : 0;
-  if (rows != rowsShown_ || offset != offset_ ||
-      shadow_.size() != static_cast<size_t>(rows * cols_)) {
+  const int rows = screen.rows();
+  if (rows != rowsShown_ || shadow_.size() != static_cast<size_t>(rows * cols_)) {
     rowsShown_ = rows;
-    offset_ = offset;
     shadow_.assign(static_cast<size_t>(rows * cols_), Shown{});
     valid_ = false;
   }
@@ -494,7 +496,7 @@ void ScreenRenderer::render(PcScreen& screen, std::string& out) {
     replayScrolls(screen, out);
     for (int r = 0; r < rowsShown_; ++r) drawRow(screen, r, out);
   }
-  cursorTermRow_ = screen.cursorRow() - offset_;
+  cursorTermRow_ = screen.cursorRow();
   moveTo(cursorTermRow_, screen.cursorCol(), out);
 }
 

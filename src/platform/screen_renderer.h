@@ -40,13 +40,11 @@ struct RenderCaps {
 // the difference between the PC screen and the shadow and then makes the
 // shadow equal to the screen.
 //
-// The PC screen's 25 rows are drawn at the top of the terminal. A terminal of
-// 24 rows shows the 24 rows nearest the cursor; a smaller one (or one
-// narrower than the PC screen) shows a notice instead.
+// The PC screen is drawn at the top-left of the terminal; a larger terminal
+// shows blanks beyond it. A terminal smaller than the screen shows a notice
+// instead, naming the smallest size the editor works on.
 class ScreenRenderer {
  public:
-  static constexpr int kMinRows = 24;
-
   explicit ScreenRenderer(RenderCaps caps);
 
   const RenderCaps& caps() const { return caps_; }
@@ -66,8 +64,6 @@ class ScreenRenderer {
   // The terminal row (from 0) of the PC cursor after the last render, or of
   // the line after the notice while the terminal is too small.
   int cursorTerminalRow() const { return cursorTermRow_; }
-  // The PC row shown on the terminal's top row.
-  int firstRowShown() const { return offset_; }
   // True while the terminal is too small and shows the notice.
   bool showingNotice() const { return notice_; }
 
@@ -122,7 +118,6 @@ class ScreenRenderer {
   int termCols_ = 80, termRows_ = 25;
   int cols_ = 80;       // width of the PC screen the shadow was made for
   int rowsShown_ = 25;  // PC rows on the terminal
-  int offset_ = 0;      // PC row on the terminal's top row
   bool valid_ = false;  // false: clear and repaint at the next render
   bool notice_ = false;
   std::vector<Shown> shadow_;
@@ -131,6 +126,8 @@ class ScreenRenderer {
   Pen pen_;
   bool penKnown_ = false;
   int cursorTermRow_ = 0;
+  // The map the screen's bytes are shown through during a render, or null.
+  const CharMap* charMap_ = nullptr;
 };
 
 }  // namespace kavrin::platform

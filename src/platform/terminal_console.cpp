@@ -64,6 +64,7 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   void present() override;
   void restore() override;
   void injectInput(std::string_view bytes) override {
+    decoder_.setCharMap(screen_.charMap());
     decoder_.feed(bytes);
     lastInput_ = link_->now();
   }
@@ -179,6 +180,7 @@ void LinkedConsole::output(const char* data, size_t size) {
 void LinkedConsole::setTerminalSize(int cols, int rows) {
   if (cols == renderer_.terminalCols() && rows == renderer_.terminalRows()) return;
   renderer_.setTerminalSize(cols, rows);
+  displayResized(cols, rows);
 }
 
 void LinkedConsole::checkSize() {
@@ -238,6 +240,7 @@ Keystroke LinkedConsole::readKeystroke() {
       takeUpEnding();
       throw EndingSignal(sig);
     }
+    takeResize();
     if (decoder_.hasKey()) {
       nextKeyCheck_ = {};
       return decoder_.takeKey();
@@ -250,8 +253,10 @@ Keystroke LinkedConsole::readKeystroke() {
 
 bool LinkedConsole::waitForKeystroke(int timeoutMs) {
   const auto deadline = link_->now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  takeResize();
   present();
   for (;;) {
+    takeResize();
     if (decoder_.hasKey() || endingSignal()) return true;
     present();
     if (gone_) return false;
@@ -307,8 +312,7 @@ void LinkedConsole::sendGiveBack() {
     uint8_t ch = screen_.at(c, screen_.cursorRow()).ch;
     rowFree = ch == ' ' || ch == 0 || ch == 0xFF;
   }
-  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow()
-                                      : screen_.cursorRow() - renderer_.firstRowShown();
+  int row = renderer_.showingNotice() ? renderer_.cursorTerminalRow() : screen_.cursorRow();
   int below = row + (rowFree ? 0 : 1);
   int last = renderer_.terminalRows() - 1;
   put("\x1b[");

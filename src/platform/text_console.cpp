@@ -3,9 +3,70 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/char_map.h"
 #include "platform/cp437.h"
 
 namespace kavrin::platform {
+
+TextConsole::~TextConsole() {
+  if (widest_ > 0) console_.setResizeHandler({});
+}
+
+void TextConsole::followDisplay(int widest) {
+  widest_ = widest;
+  console_.setResizeHandler([this](int cols, int rows) { displayResized(cols, rows); });
+  const int cols = console_.displayCols(), rows = console_.displayRows();
+  PcScreen& s = console_.screen();
+  if (cols >= PcScreen::kSmallestCols && rows >= PcScreen::kSmallestRows)
+    s.setSize(std::min(cols, widest_), rows, 0);
+}
+
+void TextConsole::displayResized(int cols, int rows) {
+  if (plainLines_) {
+    // The terminal's own screen: it lays the lines out itself.
+    if (listener_) listener_();
+    return;
+  }
+  if (cols < PcScreen::kSmallestCols || rows < PcScreen::kSmallestRows) return;
+  PcScreen& s = console_.screen();
+  cols = std::min({cols, widest_, PcScreen::kMaxCols});
+  rows = std::min(rows, PcScreen::kMaxRows);
+  if (cols == s.cols() && rows == s.rows()) return;
+  // Under a foot row the screen is laid out from its top, and redrawn by the
+  // listener; as a scrolling console it keeps the row being written.
+  s.setSize(cols, rows, foot_.empty() ? std::max(0, s.cursorRow() - (rows - 1)) : 0);
+  paintFoot();
+  if (listener_) listener_();
+}
+
+void TextConsole::setFoot(std::string_view text, uint8_t attr) {
+  foot_ = text;
+  footAttr_ = attr;
+  paintFoot();
+}
+
+void TextConsole::paintFoot() {
+  if (foot_.empty() || plainLines_) return;
+  PcScreen& s = console_.screen();
+  const int col = s.cursorCol(), row = s.cursorRow();
+  const int last = s.rows() - 1;
+  for (int c = 0; c < s.cols(); ++c) {
+    const bool text = c < s.cols() - 1 && c < static_cast<int>(foot_.size());
+    s.at(c, last) =
+        Cell{text ? static_cast<uint8_t>(foot_[static_cast<size_t>(c)]) : uint8_t(' '), footAttr_};
+  }
+  // The cursor stays where the one writing stands (touched so that the
+  // screen counts as changed).
+  s.setCursor(col, row);
+}
+
+int TextConsole::rows() const {
+  return console_.screen().rows();
+}
+
+int TextConsole::cols() const {
+  return console_.screen().cols();
+}
 
 void TextConsole::leaveScreen() {
   if (!plainLines_ && console_.leaveFullScreen()) {
@@ -87,6 +148,20 @@ void TextConsole::write(std::string_view text) {
     return;
   }
   for (char c : text) writeGlyph(static_cast<uint8_t>(c));
+}
+
+void TextConsole::writeName(std::string_view text) {
+  if (plainLines_) {
+    const std::string shown = printableText(text);
+    for (size_t at = 0; at < text.size();) {
+      shownPcByte(text, at);
+      ++plainCol_;
+    }
+    console_.writeLineText(shown);
+    return;
+  }
+  for (size_t at = 0; at < text.size();)
+    writeGlyph(shownByte(console_.screen().charMap(), text, at));
 }
 
 void TextConsole::lineEnd() {

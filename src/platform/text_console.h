@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/pc_console.h"
@@ -30,10 +32,36 @@ class TextConsole {
   static constexpr uint8_t kNormalAttr = 0x07;
 
   explicit TextConsole(PcConsole& console) : console_(console) {}
+  ~TextConsole();
+  TextConsole(const TextConsole&) = delete;
+  TextConsole& operator=(const TextConsole&) = delete;
 
   PcConsole& console() { return console_; }
 
-  // Places the cursor; column 1..80 and row 1..25.
+  // From now on the screen has the display's size, at most `widest` columns
+  // wide: now, and after every resize of at least the smallest size
+  // (PcScreen::kSmallestCols x kSmallestRows; a smaller display keeps the
+  // screen as it was and shows a notice). While a foot row is set, the
+  // screen keeps its top rows (whoever draws it draws it again); without
+  // one it is a scrolling console and the cursor's row stays on the screen,
+  // the rows above it moving up when the screen loses rows. After a
+  // resize the foot row is painted again and the resize listener runs; while
+  // the text goes out as plain lines only the listener runs.
+  void followDisplay(int widest);
+  // What the resize listener does: the editor's window following the screen,
+  // a question asked again. An empty function for none.
+  void setResizeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // The text of the screen's last row (the help line) in an attribute:
+  // painted now and after every resize, cut at the screen's width so that
+  // its last cell stays unwritten. An empty text stops the repainting.
+  void setFoot(std::string_view text, uint8_t attr);
+  void clearFoot() { foot_.clear(); }
+
+  // The screen's rows and columns (the last row is the foot row).
+  int rows() const;
+  int cols() const;
+
+  // Places the cursor; column 1..cols() and row 1..rows().
   void placeCursor(int col, int row);
   int cursorCol() const;  // 1-based
   int cursorRow() const;  // 1-based
@@ -51,6 +79,10 @@ class TextConsole {
   void write(std::string_view text);
   // One byte; 7 sounds the bell instead.
   void writeChar(uint8_t ch);
+  // Writes a text of this platform, a file name say: each UTF-8 character
+  // as itself (through the screen's character map), every other byte as
+  // its glyph.
+  void writeName(std::string_view text);
   void lineEnd();
   void writeLine(std::string_view text) {
     write(text);
@@ -72,8 +104,14 @@ class TextConsole {
  private:
   void advanceRow();
   void writeGlyph(uint8_t ch);
+  void paintFoot();
+  void displayResized(int cols, int rows);
 
   PcConsole& console_;
+  int widest_ = 0;  // with followDisplay: the screen's widest width
+  std::function<void()> listener_;
+  std::string foot_;
+  uint8_t footAttr_ = kNormalAttr;
   uint8_t attr_ = kNormalAttr;
   bool plainLines_ = false;
   int plainCol_ = 0;  // with plainLines_: characters since the last line end

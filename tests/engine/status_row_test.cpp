@@ -112,9 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 characters with a PC glyph show as it, other bytes as theirs
         LayoutCase{78, 0, "/x/caf\xC3\xA9-\xE9-\xE2\x82\xAC",
                    "      Line 1    Col 1" + std::string(21, ' ') + "CAF\x82-\xE9-\xE2\x82\xAC"},
-        // a long name is cut at the window's edge
+        // a long name keeps its end: it loses its first characters
         LayoutCase{59, 0, "/x/abcdefghijklmnopqrstuvwxyz",
-                   "      Line 1    Col 1" + std::string(21, ' ') + "ABCDEFGHIJKLMNOPQR"}));
+                   "      Line 1    Col 1" + std::string(21, ' ') + "IJKLMNOPQRSTUVWXYZ"},
+        // narrower than the fields: each is cut at the window's edge
+        LayoutCase{18, kAll, "/a/notes.txt", "      Line 1    Col"},
+        LayoutCase{21, kAll, "/a/notes.txt", "      Line 1    Col 1"},
+        LayoutCase{12, kAll, "/a/notes.txt", "      Line 1"}));
 
 TEST_F(StatusRowTest, FieldsAreRelativeToTheOutputWindow) {
   setWindow(10, 2, 49, 20);

@@ -287,25 +287,13 @@ TEST(ScreenRenderer, ScrollOfPartOfTheWidthIsDrawnAsADiff) {
   expectShows(rig.term, rig.screen, ColourDepth::kSixteen);
 }
 
-TEST(ScreenRenderer, TwentyFourRowsShowTheRowsNearTheCursor) {
-  Rig rig(RenderCaps{}, 80, 24);
-  drawEditor(rig.screen, 0);
-  rig.render();
-  expectShows(rig.term, rig.screen, ColourDepth::kSixteen, 0, 24);
-  EXPECT_EQ(rig.renderer.firstRowShown(), 0);
-  rig.screen.setCursor(5, 24);
-  rig.render();
-  EXPECT_EQ(rig.renderer.firstRowShown(), 1);
-  expectShows(rig.term, rig.screen, ColourDepth::kSixteen, 1, 24);
-}
-
 TEST(ScreenRenderer, SmallTerminalShowsANoticeAndRecovers) {
   Rig rig(RenderCaps{}, 80, 25);
   drawEditor(rig.screen, 0);
   rig.renderer.setTerminalSize(60, 20);
   rig.render();
   EXPECT_TRUE(rig.renderer.showingNotice());
-  EXPECT_NE(rig.last.find("kavrin needs a terminal of at least 80x24; this one is 60x20"),
+  EXPECT_NE(rig.last.find("kavrin needs a terminal of at least 40x6; this one is 60x20"),
             std::string::npos)
       << rig.last;
   writeText(rig.screen, 0, 3, "changed", 0x0E);
@@ -322,7 +310,8 @@ TEST(ScreenRenderer, SmallTerminalShowsANoticeAndRecovers) {
 TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
   struct Config {
     RenderCaps caps;
-    int cols, rows;
+    int cols, rows;                      // the terminal's
+    int screenCols = 0, screenRows = 0;  // the screen's when it has another size
   } configs[] = {
       {{ColourDepth::kSixteen, true, true}, 80, 25},
       {{ColourDepth::kSixteen, false, true}, 80, 25},
@@ -330,7 +319,10 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
       {{ColourDepth::kNone, false, true}, 80, 25},
       {{ColourDepth::kDirect, true, true}, 80, 25},
       {{ColourDepth::kSixteen, true, true}, 100, 30},
-      {{ColourDepth::kNone, true, false}, 90, 24},
+      {{ColourDepth::kSixteen, true, true}, 100, 30, 100, 30},
+      {{ColourDepth::kNone, true, false}, 90, 24, 90, 24},
+      {{ColourDepth::kSixteen, true, true}, 40, 6, 40, 6},
+      {{ColourDepth::kEight, false, true}, 200, 60, 200, 60},
       {{ColourDepth::kSixteen, true, true, false}, 80, 25},
   };
   const uint8_t attrs[] = {0x07, 0x0E, 0x1E, 0x70, 0x0F, 0x03, 0x8F, 0x00, 0x77, 0x4F};
@@ -340,6 +332,8 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
                  << "depth " << int(cfg.caps.colour) << " bce " << cfg.caps.backColourErase << " "
                  << cfg.cols << "x" << cfg.rows);
     Rig rig(cfg.caps, cfg.cols, cfg.rows);
+    if (cfg.screenCols > 0) rig.screen.setSize(cfg.screenCols, cfg.screenRows);
+    const int C = rig.screen.cols(), R = rig.screen.rows();
     std::mt19937 rng(1234);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
@@ -348,53 +342,52 @@ TEST(ScreenRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheScreen) {
         switch (pick(7)) {
           case 0:
           case 1: {  // a run of cells in one attribute
-            int row = pick(25), col = pick(80), len = 1 + pick(30);
+            int row = pick(R), col = pick(C), len = 1 + pick(30);
             uint8_t attr = attrs[pick(std::size(attrs))];
-            for (int k = 0; k < len && col + k < 80; ++k)
+            for (int k = 0; k < len && col + k < C; ++k)
               rig.screen.at(col + k, row) = Cell{chars[pick(std::size(chars))], attr};
             break;
           }
           case 2:
           case 3: {  // scrolls, mostly of full width
-            int top = pick(24), bottom = top + 1 + pick(24 - top);
-            int left = pick(3) == 0 ? pick(40) : 0;
+            int top = pick(R - 1), bottom = top + 1 + pick(R - 1 - top);
+            int left = pick(3) == 0 ? pick(C / 2) : 0;
             uint8_t attr = attrs[pick(std::size(attrs))];
             int n = 1 + pick(3);
             for (int k = 0; k < n; ++k) {
               if (pick(2))
-                rig.screen.scrollUp(left, top, 79, bottom, attr);
+                rig.screen.scrollUp(left, top, C - 1, bottom, attr);
               else
-                rig.screen.scrollDown(left, top, 79, bottom, attr);
+                rig.screen.scrollDown(left, top, C - 1, bottom, attr);
             }
             break;
           }
           case 4:
-            rig.screen.setCursor(pick(80), pick(25));
+            rig.screen.setCursor(pick(C), pick(R));
             break;
           case 6: {  // characters inserted into or deleted from a row
-            int row = pick(25), col = pick(80), k = 1 + pick(3);
+            int row = pick(R), col = pick(C), k = 1 + pick(3);
             Cell* r = &rig.screen.at(0, row);
             if (pick(2)) {
-              for (int c = 79; c >= col + k; --c) r[c] = r[c - k];
-              for (int c = col; c < col + k && c < 80; ++c) r[c] = Cell{'i', attrs[pick(3)]};
+              for (int c = C - 1; c >= col + k; --c) r[c] = r[c - k];
+              for (int c = col; c < col + k && c < C; ++c) r[c] = Cell{'i', attrs[pick(3)]};
             } else {
-              for (int c = col; c + k < 80; ++c) r[c] = r[c + k];
-              for (int c = std::max(col, 80 - k); c < 80; ++c) r[c] = Cell{' ', r[c].attr};
+              for (int c = col; c + k < C; ++c) r[c] = r[c + k];
+              for (int c = std::max(col, C - k); c < C; ++c) r[c] = Cell{' ', r[c].attr};
             }
             break;
           }
           case 5: {  // a whole row, as the window draws it
-            int row = pick(25);
+            int row = pick(R);
             uint8_t attr = attrs[pick(std::size(attrs))];
-            for (int c = 0; c < 80; ++c) rig.screen.at(c, row) = Cell{' ', attr};
+            for (int c = 0; c < C; ++c) rig.screen.at(c, row) = Cell{' ', attr};
             writeText(rig.screen, 0, row, kSource[pick(std::size(kSource))], attr);
             break;
           }
         }
       }
       rig.render();
-      int offset = rig.renderer.firstRowShown();
-      expectShows(rig.term, rig.screen, cfg.caps.colour, offset, std::min(cfg.rows, 25));
+      expectShows(rig.term, rig.screen, cfg.caps.colour, 0, R);
     }
   }
 }

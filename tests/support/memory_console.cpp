@@ -86,12 +86,14 @@ bool MemoryConsole::keystrokeWaiting() {
 
 bool MemoryConsole::waitForKeystroke(int) {
   runActions();
+  takeResize();
   if (script_.empty()) throw KeyScriptExhausted();
   return true;
 }
 
 Keystroke MemoryConsole::readKeystroke() {
   runActions();
+  takeResize();
   if (script_.empty()) throw KeyScriptExhausted();
   Keystroke k = script_.front().key;
   script_.pop_front();

@@ -41,6 +41,9 @@ class MemoryConsole : public PcConsole {
   // the keys before it have been read.
   void then(std::function<void()> action) { script_.push_back(Step{{}, std::move(action)}); }
   size_t keysLeft() const;
+  // As if the display took this size: the resize handler hears of it before
+  // the next key is read (in a script: then([&] { c.resizeDisplay(..); })).
+  void resizeDisplay(int cols, int rows) { displayResized(cols, rows); }
   void clearScript() { script_.clear(); }
 
   // While true, keystrokeWaiting() answers false even though keys are queued,

@@ -73,11 +73,16 @@ void engineInit(Workspace& w) {
   initPrompt(w.blockFileName);
   w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
+  std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
+  w.splitLineCount = 0;
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
   for (TextPos& m : w.placeMarkers) m = TextPos();
   w.fileForm = platform::FileForm{};
   w.startMessage = nullptr;
+  w.charMap = nullptr;
+  w.pasteLeftOut = 0;
+  w.mapFullSaid = false;
   chooseScreenGeometry(w);
 }
 
@@ -89,6 +94,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  w.splitLineCount = 0;
   w.errorShownAtStart = false;
 }
 
@@ -116,6 +122,42 @@ int16_t engineRun(Workspace& w) {
   } catch (const LeaveRun& left) {
     return left.exitCode;
   }
+}
+
+void engineResize(Workspace& w) {
+  // Drawn also when the run waits inside a prompt, which reads its keys
+  // with screen output off; everything is put back as it was after.
+  const bool output = w.screenOutput;
+  w.screenOutput = true;
+  int col, row;
+  getCursor(w, col, row);
+  const AttrIndex attr = static_cast<AttrIndex>(w.currentAttrIndex);
+  const bool messageShown = !w.statusValid;
+
+  takeWindowGeometry(w);
+  w.savedOutWindow[1] = static_cast<uint16_t>((w.rowStride / 2 - 1) | (w.outBottom << 8));
+  markAllRows(w);
+  w.redrawCursorRow = true;
+  // From the line's first column, as a move to the cursor's column scrolls.
+  w.scrollCol = 0;
+  trackColumn(w, w.cursorPtr);
+  trackLine(w);
+  if (w.lineFlags & lineflag::kLoaded)
+    drawCursorRow(w);
+  else
+    drawWindowRow(w, w.cursorRow);
+  refreshWindowAll(w);
+  if (messageShown) {
+    setCursor(w, std::min(col - w.outLeft, static_cast<int>(w.winCols)),
+              std::min(row - w.outTop, static_cast<int>(w.winRows)));
+  } else {
+    w.statusValid = false;
+    w.echoWidth = 0;
+    placeTextCursor(w);
+    updateStatus(w);
+  }
+  selectAttr(w, attr);
+  w.screenOutput = output;
 }
 
 void Quit(Workspace& w) {

@@ -20,6 +20,15 @@ void engineReset(Workspace& w);
 // Run start, then the command loop until the run is left.
 int16_t engineRun(Workspace& w);
 
+// The edit window takes the rectangle now in the workspace's EngineParams
+// (winLeft .. winBottom), between two keys of a run: the cursor keeps its
+// line and column, the view scrolls as a cursor move scrolls it to keep the
+// cursor inside, and the window is drawn again at once. A message, prompt or
+// question on the message row stays as the screen kept it; otherwise the
+// status row is drawn again. The output window the run gives back at its end
+// becomes the screen's width over the window's rows.
+void engineResize(Workspace& w);
+
 // Command 50: leave the run with exit code -1.
 void Quit(Workspace& w);
 

@@ -32,28 +32,27 @@ uint8_t attrOf(const ColourSet& set, AttrIndex index) {
   return set.normalAttr;
 }
 
-// The output window's choice for each video mode: the mode actually used,
-// its last column and its colour set.
+// The choice for each video mode: the mode actually used and its colour
+// set (the screen gives the mode's width).
 struct ModeChoice {
   uint8_t mode;
-  uint8_t right;
   const ColourSet ScreenParams::*set;
 };
 
 ModeChoice chooseMode(uint8_t mode) {
   switch (mode) {
     case 7:
-      return {7, 79, &ScreenParams::monoSet};
+      return {7, &ScreenParams::monoSet};
     case 2:
-      return {2, 79, &ScreenParams::bwSet};
+      return {2, &ScreenParams::bwSet};
     case 3:
-      return {3, 79, &ScreenParams::colourSet};
+      return {3, &ScreenParams::colourSet};
     case 1:
-      return {1, 39, &ScreenParams::colourSet};
+      return {1, &ScreenParams::colourSet};
     case 0:
-      return {0, 39, &ScreenParams::bwSet};
+      return {0, &ScreenParams::bwSet};
     default:
-      return {3, 79, &ScreenParams::colourSet};  // graphics and unknown modes
+      return {3, &ScreenParams::colourSet};  // graphics and unknown modes
   }
 }
 
@@ -105,10 +104,12 @@ void videoSetup(Workspace& w) {
   w.outLeft = 0;
   w.outTop = 0;
   w.outBottom = static_cast<uint8_t>(w.screen.outBottom - 1);
-  w.outRight = choice.right;
   w.videoMode = choice.mode;
   w.activeColourSet = w.screen.*choice.set;
   if (current != w.videoMode) screen(w).setVideoMode(w.videoMode);
+  // The mode's last column (79, or 39 in the 40-column modes) on the PC's
+  // own screen; the last column of a screen that has the terminal's width.
+  w.outRight = static_cast<uint8_t>(screen(w).cols() - 1);
 
   w.currentAttr = w.activeColourSet.normalAttr;
   w.currentAttrIndex = kNormal;
@@ -117,13 +118,18 @@ void videoSetup(Workspace& w) {
 void chooseScreenGeometry(Workspace& w) {
   if (w.videoMode == 7) {
     w.screenBase = 0xB000;
-    w.rowStride = 160;
     w.retraceWait = 0;
   } else {
     w.screenBase = 0xB800;
-    w.rowStride = (w.videoMode == 0 || w.videoMode == 1) ? 80 : 160;
     w.retraceWait = w.screen.snowCheck;
   }
+  takeScreenWidth(w);
+}
+
+void takeScreenWidth(Workspace& w) {
+  // 160 bytes in the 80-column modes and 80 in the 40-column ones on the PC;
+  // the screen's own width where it has the terminal's.
+  w.rowStride = static_cast<uint16_t>(screen(w).rowStride());
 }
 
 void selectAttr(Workspace& w, AttrIndex index) {
@@ -175,7 +181,7 @@ void insertScreenLine(Workspace& w) {
   }
 }
 
-void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int count) {
+void writeCells(Workspace& w, uint32_t byteOffset, const uint8_t* cells, int count) {
   // The emulated screen has no snow, so the retrace wait is not needed: the
   // run goes in at once whatever retraceWait says.
   platform::Cell run[80];
@@ -184,7 +190,7 @@ void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int cou
     for (int i = 0; i < n; ++i) run[i] = platform::Cell{cells[2 * i], cells[2 * i + 1]};
     screen(w).writeCells(byteOffset, run, n);
     cells += 2 * n;
-    byteOffset = static_cast<uint16_t>(byteOffset + 2 * n);
+    byteOffset += static_cast<uint32_t>(2 * n);
     count -= n;
   }
 }
@@ -259,10 +265,18 @@ uint8_t consoleReadKey(Workspace& w) {
     return scan;
   }
   platform::Keystroke k = w.console->readKeystroke();
+  if (k.pasted && k.ascii == 0) {
+    // A pasted character with no byte: read as the keystroke that stands
+    // for one, and counted for the paste.
+    if (w.pasteLeftOut < UINT16_MAX) ++w.pasteLeftOut;
+    w.pendingScanCode = k.scan;
+    return 0;
+  }
   if (k.pasted) {
     w.keyPasted = true;
     return k.ascii;
   }
+  w.pasteLeftOut = 0;  // a key: the paste is over
   if (k.ascii != 0) return k.ascii;
   if (k.scan == 0) return kCtrlC;  // Ctrl-Break
   w.pendingScanCode = k.scan;

@@ -21,6 +21,8 @@ void attachConsole(Workspace& w, platform::PcConsole& console);
 void videoSetup(Workspace& w);
 // Screen-memory geometry for the mode: screenBase, rowStride, retraceWait.
 void chooseScreenGeometry(Workspace& w);
+// rowStride for the screen's present width (after the screen took a new size).
+void takeScreenWidth(Workspace& w);
 
 void selectAttr(Workspace& w, AttrIndex index);
 // Moves the hardware cursor to a position relative to the output window.
@@ -42,7 +44,7 @@ void putChar(Workspace& w, uint8_t c);
 void deleteScreenLine(Workspace& w);
 void insertScreenLine(Workspace& w);
 // Copies character/attribute cells (2 bytes each) into screen memory.
-void writeCells(Workspace& w, uint16_t byteOffset, const uint8_t* cells, int count);
+void writeCells(Workspace& w, uint32_t byteOffset, const uint8_t* cells, int count);
 void beep(Workspace& w);
 // Waits until a keystroke is waiting or timeoutMs pass, without taking it;
 // true when one is waiting. For waits that must not spin.

@@ -56,7 +56,6 @@ class Prompt {
     getCursor(w_, col, row);
     answerCol_ = col - w_.outLeft;
     answerRow_ = row - w_.outTop;
-    room_ = std::max(0, static_cast<int>(w_.winCols) - answerCol_);
     limit_ = std::min(r_.length, r_.capacity);
     r_.length = 0;
     recallAll();
@@ -155,6 +154,10 @@ class Prompt {
     while (r_.length > 0) deleteLast();
   }
 
+  // Cells for the answer: up to one column before the window's right edge,
+  // as wide as the window is now (it may change while the prompt waits).
+  int room() const { return std::max(0, static_cast<int>(w_.winCols) - answerCol_); }
+
   int cells(int from, int to) const {
     int n = 0;
     for (int i = from; i < to; ++i) n += cellsOf(r_.chars[i]);
@@ -175,19 +178,20 @@ class Prompt {
   // `old` to r_.length.
   void shown(int old) {
     int len = r_.length;
-    if (cells(0, old) <= room_ && cells(0, len) <= room_) {
+    const int space = room();
+    if (cells(0, old) <= space && cells(0, len) <= space) {
       for (int i = old; i < len; ++i) echo(r_.chars[i]);
       eraseBack(w_, cells(len, old));
       return;
     }
     int first = len;
     int used = 0;
-    while (first > 0 && used + cellsOf(r_.chars[first - 1]) <= room_)
+    while (first > 0 && used + cellsOf(r_.chars[first - 1]) <= space)
       used += cellsOf(r_.chars[--first]);
     placeCursor(w_, answerCol_, answerRow_);
     for (int i = first; i < len; ++i) echo(r_.chars[i]);
     selectAttr(w_, kStatus);
-    for (int n = used; n < room_; ++n) putChar(w_, ' ');
+    for (int n = used; n < space; ++n) putChar(w_, ' ');
     placeCursor(w_, answerCol_ + used, answerRow_);
   }
 
@@ -197,7 +201,6 @@ class Prompt {
   int limit_ = 0;
   int answerCol_ = 0;
   int answerRow_ = 0;
-  int room_ = 0;
 };
 
 }  // namespace

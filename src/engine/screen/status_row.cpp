@@ -1,6 +1,8 @@
 #include "engine/screen/status_row.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/screen/console_primitives.h"
@@ -31,6 +33,41 @@ constexpr int kIndentMinCols = 36;
 constexpr int kTabMinCols = 40;
 constexpr int kFileNameMinCols = 55;
 
+// True while the cursor stands inside the status row's width: nothing of the
+// row is written past the window's right edge, however narrow the window.
+bool roomOnRow(Workspace& w) {
+  int col, row;
+  getCursor(w, col, row);
+  return col - w.outLeft <= w.winCols && row == w.outTop;
+}
+
+// Writes one glyph of the status row, which fills the row and no more: the
+// cursor's step past the last column is no message running onto the text.
+void writeOnRow(Workspace& w, uint8_t c, void (*write)(Workspace&, uint8_t)) {
+  const uint8_t wrapped = w.lineFlags & lineflag::kMessageWrapped;
+  write(w, c);
+  w.lineFlags = static_cast<uint8_t>((w.lineFlags & ~lineflag::kMessageWrapped) | wrapped);
+}
+
+// putChar for the status row: cut at the window's right edge.
+void putOnRow(Workspace& w, uint8_t c) {
+  if (roomOnRow(w)) writeOnRow(w, c, putChar);
+}
+
+// The digits of a field, then blanks up to its width, cut at the right edge.
+void printFieldOnRow(Workspace& w, uint16_t n, int width) {
+  char digits[6];
+  int len = 0;
+  for (uint16_t place = 10000; place > 0; place /= 10) {
+    int digit = n / place;
+    n = static_cast<uint16_t>(n % place);
+    if (digit == 0 && len == 0 && place > 1) continue;
+    digits[len++] = static_cast<char>('0' + digit);
+  }
+  for (int i = 0; i < std::max(len, width); ++i)
+    putOnRow(w, i < len ? static_cast<uint8_t>(digits[i]) : ' ');
+}
+
 int printDigits(Workspace& w, uint16_t n) {
   int written = 0;
   for (uint16_t place = 10000; place > 0; place /= 10) {
@@ -47,7 +84,7 @@ int printDigits(Workspace& w, uint16_t n) {
 void writeLabelAt(Workspace& w, int col, const char* label) {
   placeCursor(w, col, 0);
   selectAttr(w, kStatus);
-  while (*label) writeChar(w, static_cast<uint8_t>(*label++));
+  while (*label) putOnRow(w, static_cast<uint8_t>(*label++));
 }
 
 void drawWholeRow(Workspace& w) {
@@ -80,7 +117,7 @@ void updateStatus(Workspace& w) {
   if (column != w.shownColumn) {
     w.shownColumn = column;
     placeCursor(w, kColNumberCol, 0);
-    printNumberField(w, column, kColNumberWidth);
+    printFieldOnRow(w, column, kColNumberWidth);
   }
 
   placeTextCursor(w);
@@ -94,7 +131,7 @@ void updateStatus(Workspace& w) {
     if (line % kCountCheckEvery == 0 && keyAvailable(w)) return;
   }
   placeCursor(w, kLineNumberCol, 0);
-  printNumberField(w, line, kLineNumberWidth);
+  printFieldOnRow(w, line, kLineNumberWidth);
   w.shownLineStart = w.lineStart;
   placeTextCursor(w);
 }
@@ -112,13 +149,18 @@ void showFileName(Workspace& w) {
   if (!name || name[0] == '\0') return;
   const char* slash = std::strrchr(name, '/');
   const std::string_view shown(slash ? slash + 1 : name);
-  // A long name is cut at the window's right edge rather than wrapped onto
-  // the first text row.
+  std::string glyphs;
+  for (size_t at = 0; at < shown.size();)
+    glyphs.push_back(static_cast<char>(upper(platform::shownByte(w.charMap, shown, at))));
+  // A name longer than the room to the window's right edge loses its first
+  // characters, never its end (the extension, the part that tells files
+  // apart), and never wraps onto the first text row.
   int col, row;
   getCursor(w, col, row);
-  size_t at = 0;
-  for (int room = w.outRight - col + 1; at < shown.size() && room > 0; --room)
-    writeGlyph(w, upper(platform::shownPcByte(shown, at)));
+  const int room = std::max(0, w.outLeft + w.winCols - col + 1);
+  const size_t from = glyphs.size() > static_cast<size_t>(room) ? glyphs.size() - room : 0;
+  for (size_t i = from; i < glyphs.size(); ++i)
+    writeOnRow(w, static_cast<uint8_t>(glyphs[i]), writeGlyph);
 }
 
 }  // namespace kavrin::engine

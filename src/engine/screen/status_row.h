@@ -16,8 +16,8 @@ void printNumber(Workspace& w, uint16_t n);
 // printNumber, then blanks up to the field width.
 void printNumberField(Workspace& w, uint16_t n, int width);
 // The edited file's name after its last '/' as writeZTextUpper shows a name,
-// at the cursor in the current attribute; cut at the output window's right
-// edge.
+// at the cursor in the current attribute. A name too long for the room to the
+// window's right edge shows its last characters.
 void showFileName(Workspace& w);
 
 }  // namespace kavrin::engine

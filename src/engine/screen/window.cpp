@@ -18,40 +18,42 @@ int windowWidth(const Workspace& w) {
   return w.winCols + 1;
 }
 
-// Builds a row of cells in rowCells; selects attributes only while screen
-// output is on, as the console would see them.
+// Builds a row of cells, up to the widest window; selects attributes only
+// while screen output is on, as the console would see them.
 class RowBuilder {
  public:
-  explicit RowBuilder(Workspace& w, int limit) : w_(w), limit_(limit) {}
+  explicit RowBuilder(Workspace& w, int limit) : w_(w), limit_(std::min(limit, kMaxWindowCols)) {}
   void select(AttrIndex a) {
     if (w_.screenOutput) selectAttr(w_, a);
   }
   bool full() const { return count_ >= limit_; }
   void put(uint8_t ch) {
     if (count_ >= limit_) return;
-    w_.rowCells[2 * count_] = ch;
-    w_.rowCells[2 * count_ + 1] = w_.currentAttr;
+    cells_[2 * count_] = ch;
+    cells_[2 * count_ + 1] = w_.currentAttr;
     ++count_;
   }
   // Fills to n cells with blanks in the attribute selected last, then copies
   // the n cells so that they end at the window's right edge.
   void finish(int n) {
+    n = std::min(n, kMaxWindowCols);
     while (count_ < n) {
-      w_.rowCells[2 * count_] = ' ';
-      w_.rowCells[2 * count_ + 1] = w_.currentAttr;
+      cells_[2 * count_] = ' ';
+      cells_[2 * count_ + 1] = w_.currentAttr;
       ++count_;
     }
     if (!w_.screenOutput) return;
     int W = windowWidth(w_);
-    uint16_t offset =
-        static_cast<uint16_t>(w_.windowOrigin + w_.rowStride * w_.drawRow + 2 * (W - n));
-    writeCells(w_, offset, w_.rowCells, n);
+    uint32_t offset = w_.windowOrigin + static_cast<uint32_t>(w_.rowStride * w_.drawRow) +
+                      static_cast<uint32_t>(2 * (W - n));
+    writeCells(w_, offset, cells_, n);
   }
 
  private:
   Workspace& w_;
   int limit_;
   int count_ = 0;
+  uint8_t cells_[2 * kMaxWindowCols];
 };
 
 AttrIndex textAttrAt(Workspace& w, TextPos p) {
@@ -98,7 +100,9 @@ void refresh(Workspace& w, bool stopForKeys) {
     testKey = true;
     if (w.redrawFrom > w.winRows) break;
     int r = w.redrawFrom++;
-    if (r == w.cursorRow) {
+    // The cursor row shows the LineBuffer while the line is loaded; a line
+    // stored meanwhile is drawn from the text like any other.
+    if (r == w.cursorRow && (w.lineFlags & lineflag::kLoaded)) {
       p = skipPastLineFeed(w, p);
       testKey = false;
       continue;
@@ -144,14 +148,19 @@ void scrollViewUpOneLine(Workspace& w) {
 void installEditWindow(Workspace& w) {
   w.savedOutWindow[0] = static_cast<uint16_t>(w.outLeft | (w.outTop << 8));
   w.savedOutWindow[1] = static_cast<uint16_t>(w.outRight | (w.outBottom << 8));
+  takeWindowGeometry(w);
+}
+
+void takeWindowGeometry(Workspace& w) {
+  takeScreenWidth(w);
   w.outLeft = w.params.winLeft;
   w.outTop = w.params.winTop;
   w.outRight = w.params.winRight;
   w.outBottom = w.params.winBottom;
   int cols = w.params.winRight - w.params.winLeft;
-  w.winCols = static_cast<uint8_t>(std::min(cols, w.rowStride / 2 - 1));
+  w.winCols = static_cast<uint8_t>(std::min({cols, w.rowStride / 2 - 1, kMaxWindowCols - 1}));
   w.winRows = static_cast<uint8_t>(w.params.winBottom - w.params.winTop);
-  w.windowOrigin = static_cast<uint16_t>(w.rowStride * w.params.winTop + 2 * w.params.winLeft);
+  w.windowOrigin = static_cast<uint32_t>(w.rowStride * w.params.winTop + 2 * w.params.winLeft);
 }
 
 void restoreOutputWindow(Workspace& w) {

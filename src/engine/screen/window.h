@@ -11,6 +11,9 @@ namespace kavrin::engine {
 // At run start: saves the output window and makes the edit window the output
 // window; sets winCols, winRows and windowOrigin.
 void installEditWindow(Workspace& w);
+// Makes the edit window in EngineParams the output window and sets winCols,
+// winRows, windowOrigin and rowStride for it and the screen's present width.
+void takeWindowGeometry(Workspace& w);
 // Puts the output window back from savedOutWindow.
 void restoreOutputWindow(Workspace& w);
 // Cursor to (cursorCol, cursorRow); also makes it the drawRow.
