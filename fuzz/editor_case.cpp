@@ -83,8 +83,7 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
   // size and the window follows, every row above the last.
   console.setResizeHandler([&](int cols, int rows) {
     console.screen().setSize(std::min(cols, engine::kMaxWindowCols), rows);
-    ed.Resize(1, 1, static_cast<uint8_t>(console.screen().cols()),
-              static_cast<uint8_t>(rows - 1));
+    ed.Resize(1, 1, static_cast<uint8_t>(console.screen().cols()), static_cast<uint8_t>(rows - 1));
   });
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const Case::Step& s = c.steps[i];
@@ -211,8 +210,7 @@ std::string describe(const Case& c) {
   s << "\nresetBetweenRuns " << c.resetBetweenRuns << "\nsaveAtEnd " << c.saveAtEnd
     << "\nkeys (| marks a check point, {COLSxROWS} a resize before a key) \"";
   for (const Case::Step& st : c.steps) {
-    if (st.resizeCols != 0)
-      s << "{" << int(st.resizeCols) << "x" << int(st.resizeRows) << "}";
+    if (st.resizeCols != 0) s << "{" << int(st.resizeCols) << "x" << int(st.resizeRows) << "}";
     s << keyNotation({safeKey(st.key.ascii), st.key.scan}) << (st.check ? "|" : "");
   }
   s << "\"\ntext (" << c.text.size() << " bytes) \"";
