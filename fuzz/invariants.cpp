@@ -123,9 +123,6 @@ void InvariantChecker::checkLine(Workspace& w) {
 
 void InvariantChecker::checkLineBuffer(Workspace& w) {
   const bool truncated = w.lineFlags & engine::lineflag::kTruncated;
-  bool textHasNul = false;
-  for (int i = 0; i < w.lineTextLen; ++i)
-    textHasNul = textHasNul || w.at(static_cast<TextPos>(w.lineStart + i)) == 0;
   const uint8_t* q = w.lineBuffer;
   if (!truncated && (q[engine::kLineUsable] != ' ' || q[engine::kLineUsable + 1] != ' '))
     fail("LineBuffer positions 248 and 249 are not blank");
@@ -141,9 +138,12 @@ void InvariantChecker::checkLineBuffer(Workspace& w) {
       filler[p] = true;
     }
   }
-  for (int p = 0; p < engine::kLineBufferSize; ++p)
-    if (q[p] == 0 && !filler[p] && !textHasNul)
+  for (int p = 0; p < engine::kLineBufferSize; ++p) {
+    if (filler[p] && engine::isTextNul(w, p))
+      fail("a TAB's filler is marked as a NUL from the text at position " + std::to_string(p));
+    if (q[p] == 0 && !filler[p] && !engine::isTextNul(w, p))
       fail("filler outside a TAB's span at position " + std::to_string(p));
+  }
   auto mark = [&](engine::LineMark m, int bit, const char* name) {
     if (w.lineMarkFlags & bit) {
       if (m < 0 || m >= engine::kLineBufferSize)

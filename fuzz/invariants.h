@@ -24,8 +24,8 @@
 //   buffer holds 250 columns, so these wait for the idle loop): positions 248 and 249 are blank
 //   (except for the first part of an over-long line that could not be split); every TAB at position
 //   t is followed by NUL filler up to the next multiple of 8 (cut at 248); a NUL outside every
-//   TAB's filler is accepted only when the loaded part of the line in the text holds a NUL itself
-//   (a NUL read from the text occupies a column like filler until the line is reflowed); an in-line
+//   TAB's filler is one the LineBuffer marks as read from the text (it occupies a column like
+//   filler and is written back) and no filler is so marked; an in-line
 //   block mark whose lineMarkFlags bit is set is a LineBuffer position, one whose bit is clear is
 //   one of the two sentinels;
 // - topLine is the start of a line, the cursor line lies cursorRow - 1 lines

@@ -68,6 +68,8 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
       result.choices.form = SaveForm::kLf;
     } else if (arg == "--crlf") {
       result.choices.form = SaveForm::kCrLf;
+    } else if (arg == "--pc") {
+      result.choices.pc = true;
     } else if (arg == "-") {
       CommandLine refused = failed(
           "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the terminal");
@@ -101,6 +103,8 @@ std::string helpText() {
          "  +LINE[:COL]     start with the cursor on line LINE (at column COL)\n"
          "      --lf        save with LF line ends, as Linux text files have\n"
          "      --crlf      save with CR LF line ends and an end-of-file byte (1A)\n"
+         "      --pc        take the file as PC bytes: each byte a PC character, CR LF\n"
+         "                  line ends, an end-of-file byte on save\n"
          "      --keys      print every command with its keys, and exit\n"
          "  -h, --help      print this help, and exit\n"
          "  -V, --version   print the version, and exit\n"

@@ -38,6 +38,7 @@ struct StartPlace {
 struct EditChoices {
   std::optional<StartPlace> place;  // from +LINE[:COL]; none: the text's start
   SaveForm form = SaveForm::kAsLoaded;
+  bool pc = false;  // --pc: the file taken as PC bytes, whatever it holds
 };
 
 struct CommandLine {
@@ -50,7 +51,7 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's own name. Options come before the
-// file name: +LINE, +LINE:COL, --lf, --crlf, --keys, -h/--help, -V/--version,
+// file name: +LINE, +LINE:COL, --lf, --crlf, --pc, --keys, -h/--help, -V/--version,
 // and -- to end them. Everything after the file name is a further name. Help,
 // version and the key chart take effect where they stand, so that
 // `kavrin --help anything` always helps. Pure: reads nothing else.

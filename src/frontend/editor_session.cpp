@@ -33,6 +33,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (editor.Init(con.console(), kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
                   con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
+  editor.takeAsItStands = choices.pc;
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
     throw FatalError("Unable to read " + std::string(fileName) + editor.LoadProblem());
@@ -77,14 +78,16 @@ std::string signalName(int sig) {
   return "signal " + std::to_string(sig);
 }
 
-// The text as the crash rescue writes it: the engine's form, straight from
-// the workspace.
+// The text as the crash rescue writes it: the engine's form (CR LF lines),
+// straight from the workspace, the characters of a UTF-8 text in UTF-8.
 bool crashText(void* context, CrashText& text) {
   static uint8_t line[engine::RescuePieces::kLineRoom];
   engine::RescuePieces pieces;
-  if (!static_cast<instance::EditorInstance*>(context)->UnsavedTextInPlace(pieces, line))
-    return false;
+  auto* editor = static_cast<instance::EditorInstance*>(context);
+  if (!editor->UnsavedTextInPlace(pieces, line)) return false;
   for (int i = 0; i < 3; ++i) text.piece[i] = {pieces.piece[i].data, pieces.piece[i].size};
+  // The characters of a UTF-8 text are kept as themselves.
+  if (editor->form.characters == platform::Characters::kUtf8) text.chars = &editor->charMap();
   if (pieces.endMark) text.piece[3] = {&platform::kEndMark, 1};
   return true;
 }
@@ -134,6 +137,7 @@ DialogueFile dialogueFileFor(instance::EditorInstance& editor) {
     return !where.path.empty();
   };
   file.savedForm = platform::formWords(editor.form);
+  file.splitLines = editor.SplitLineCount();
   return file;
 }
 

@@ -2,6 +2,17 @@
 
 namespace kavrin::frontend {
 
+namespace {
+
+// Said before the save question when the editor split `count` over-long
+// lines on reaching them: the save writes them split.
+std::string splitLinesNote(int count) {
+  return "Note: " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+         " longer than 248 columns " + (count == 1 ? "was" : "were") + " split";
+}
+
+}  // namespace
+
 char readYesNo(platform::TextConsole& con) {
   for (;;) {
     uint8_t c = con.readKey();
@@ -30,7 +41,7 @@ char askYesNo(platform::TextConsole& con, std::string_view question) {
 
 void closingLines(platform::TextConsole& con, std::string_view fileName, std::string_view signOff) {
   con.writeChar('"');
-  con.write(fileName);
+  con.writeName(fileName);
   con.writeChar('"');
   con.lineEnd();
   con.selectNormal();
@@ -55,6 +66,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
     return;
   }
   con.writeLine("Note: File was modified.");
+  if (file.splitLines > 0) con.writeLine(splitLinesNote(file.splitLines));
   if (askYesNo(con, "Enter \"Y\" to save changes, or \"N\" to ignore changes ?  Y/N -> ") == 'Y') {
     // A note and its question: Y goes on to the save; N keeps the text in a
     // rescue file instead, asked again while none can be written. False when

@@ -69,6 +69,9 @@ struct DialogueFile {
   std::function<bool(std::string& line)> keepElsewhere;
   // The form the save writes (the README's words), said after a save.
   std::string savedForm;
+  // Over-long lines the editor split on reaching them, which a save writes
+  // split: said before the save question.
+  int splitLines = 0;
   // The line after the closing line; empty for none (a program that goes on
   // to another file).
   std::string_view signOff = kSignOff;

@@ -198,13 +198,35 @@ bool writeWhole(int fd, const void* data, size_t size) {
   return true;
 }
 
+// Writes the bytes with each byte from 80h up as its character in UTF-8,
+// through a buffer on the stack.
+bool writeCharacters(int fd, const CrashText::Piece& p, const platform::CharMap& chars) {
+  char buf[4096];
+  size_t n = 0;
+  const auto* bytes = static_cast<const uint8_t*>(p.data);
+  for (size_t i = 0; i < p.size; ++i) {
+    if (n + 4 > sizeof buf) {
+      if (!writeWhole(fd, buf, n)) return false;
+      n = 0;
+    }
+    if (bytes[i] < 0x80) {
+      buf[n++] = static_cast<char>(bytes[i]);
+    } else {
+      const std::string_view utf = chars.utf8Of(bytes[i]);
+      for (char c : utf) buf[n++] = c;
+    }
+  }
+  return writeWhole(fd, buf, n);
+}
+
 // writeNew with plain system calls.
 Outcome writeNewFromHandler(const char* path, const CrashText& text) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST ? Outcome::kTaken : Outcome::kFailed;
   bool ok = true;
   for (const CrashText::Piece& p : text.piece)
-    if (ok && p.size > 0) ok = writeWhole(fd, p.data, p.size);
+    if (ok && p.size > 0)
+      ok = text.chars ? writeCharacters(fd, p, *text.chars) : writeWhole(fd, p.data, p.size);
   ok = ok && (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP);
   ok = ::close(fd) == 0 && ok;
   if (ok) return Outcome::kWritten;

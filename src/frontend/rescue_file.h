@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/char_map.h"
+
 namespace kavrin::frontend {
 
 // Where the text went. `path` is empty when no file could be written; `note`
@@ -47,6 +49,10 @@ struct CrashText {
   };
   static constexpr int kPieces = 4;
   Piece piece[kPieces];
+  // Where set, the bytes from 80h up are written as their characters in
+  // UTF-8 through this map (prepared beforehand: nothing is looked up that
+  // allocates).
+  const platform::CharMap* chars = nullptr;
 };
 
 // A rescue of the text made ready for a crash signal (SIGSEGV, SIGABRT ...),

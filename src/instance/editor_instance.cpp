@@ -22,6 +22,10 @@ struct EditorInstance::Blocks {
   engine::ScreenParams screen{};
   char defaultExt[kDefaultExtMax + 1] = {};
   KeyboardHook keyboardNotification = nullptr;
+  // The text's character map; a new text's until Load. Shared with the
+  // console's screen, which shows and reads the text's bytes through it
+  // and may outlive the instance.
+  std::shared_ptr<platform::CharMap> map = std::make_shared<platform::CharMap>();
   bool running = false;  // inside Run: the workspace holds the live EngineParams
 };
 
@@ -43,6 +47,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size + 15 + kWorkspaceSpare]());
   if (!raw) return 1;
   auto blocks = std::make_shared<Blocks>();
+  blocks->map->reset(true);
   uintptr_t start = reinterpret_cast<uintptr_t>(raw.get());
   uint8_t* base = raw.get() + ((16 - start % 16) % 16);
   blocks->raw = std::move(raw);
@@ -109,6 +114,12 @@ int16_t EditorInstance::Run(std::string_view keys) {
   if (n > 0) std::memcpy(params.pendingKeys, keys.data(), n);
   engine::Workspace& w = workspace();
   w.fileForm = form;
+  w.charMap = &charMap();
+  w.mapFullSaid = false;
+  w.pasteLeftOut = 0;
+  // The screen shows the text's bytes, and the keyboard gives them, as
+  // their characters in this text.
+  if (w.console) w.console->screen().setCharMap(blocks_->map);
   w.startMessage = startMessage_.empty() ? nullptr : startMessage_.c_str();
   struct Running {
     bool& flag;
@@ -145,12 +156,16 @@ bool EditorInstance::IsModified() const {
   return params.modified & 1;
 }
 
+uint16_t EditorInstance::SplitLineCount() {
+  return blocks_ ? workspace().splitLineCount : 0;
+}
+
 std::optional<std::string> EditorInstance::UnsavedText() {
   if (!blocks_) return std::nullopt;
   if (!(params.modified & 1)) return std::nullopt;
   // The call gate carries the record back however an entry ends.
   const engine::TextPos textEnd = params.textEnd + params.textStart.value();
-  return diskBytes(engine::rescueText(workspace(), textEnd), form);
+  return diskBytes(engine::rescueText(workspace(), textEnd), form, charMap());
 }
 
 bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line) {
@@ -168,6 +183,14 @@ bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* l
 
 std::string_view EditorInstance::defaultExtension() const {
   return blocks_ ? std::string_view(blocks_->defaultExt) : std::string_view();
+}
+
+platform::CharMap& EditorInstance::charMap() {
+  return *blocks_->map;
+}
+
+const platform::CharMap& EditorInstance::charMap() const {
+  return *blocks_->map;
 }
 
 engine::Workspace& EditorInstance::workspace() {

@@ -12,6 +12,7 @@
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
 #include "engine/text/rescue.h"
+#include "platform/char_map.h"
 #include "platform/file_form.h"
 #include "platform/file_identity.h"
 #include "platform/file_replace.h"
@@ -71,6 +72,10 @@ class EditorInstance {
   // file commands. A caller may change it between Load and Save, for example
   // with form.forceCrLf() or form.forceLf().
   FileForm form{};
+  // Set before Load: the file is taken in the editor's own form whatever
+  // its bytes (the --pc option): bytes as PC characters, CR LF, and the
+  // end-of-file byte on save.
+  bool takeAsItStands = false;
 
   // Set-up: the console the engine draws on and reads keys from (it must
   // outlive the instance's runs), workspace of `size` bytes, window
@@ -114,6 +119,9 @@ class EditorInstance {
   // True while Run is in progress.
   bool Running() const;
   bool IsModified() const;
+  // The over-long lines (wider than 248 columns) that the editor split in
+  // two on reaching them since the last Reset; a save writes them so.
+  uint16_t SplitLineCount();
   // Writes the text in the form `form` under fileName (with the end-of-file
   // byte where form.endMark says), keeping the old file as the .BAK copy
   // when asked. A SaveResult; on failure the old file's bytes are intact
@@ -141,6 +149,16 @@ class EditorInstance {
   // no unsaved changes. Reads memory only.
   bool UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* line);
 
+  // The text's character map (platform/char_map.h): set by Load, grown by
+  // the run as characters outside the PC set are typed or read in, used by
+  // Save. Valid after Init.
+  platform::CharMap& charMap();
+  const platform::CharMap& charMap() const;
+  // The character a text byte stands for.
+  char32_t CharacterOf(uint8_t byte) const { return charMap().charOf(byte); }
+  // The text byte that stands for a character, or -1 when none does.
+  int ByteOf(char32_t ch) const { return charMap().byteOf(ch); }
+
   engine::Workspace& workspace();
   // The first text byte, as the caller reaches it between calls.
   uint8_t* text() { return params.textBase + params.textStart.value(); }
@@ -161,7 +179,7 @@ class EditorInstance {
 };
 
 // The bytes Save writes for the text `held` in form `form`: translated
-// back, with the end-of-file byte when the form has one.
-std::string diskBytes(std::string_view held, const FileForm& form);
+// back through `map`, with the end-of-file byte when the form has one.
+std::string diskBytes(std::string_view held, const FileForm& form, const platform::CharMap& map);
 
 }  // namespace kavrin::instance

@@ -18,10 +18,10 @@ namespace {
 using platform::ReadResult;
 
 // The most bytes a file can have whose text fits in `room` bytes: each
-// character may take three bytes in UTF-8, and a byte-order mark and the
+// character may take four bytes in UTF-8, and a byte-order mark and the
 // bytes behind an end-of-file mark near the end are not part of the text.
 size_t mostFileBytes(size_t room) {
-  return 3 * room + 3 + platform::kEndMarkSpan;
+  return 4 * room + 3 + platform::kEndMarkSpan;
 }
 
 // 65000 as "65,000".
@@ -38,8 +38,8 @@ std::string groupedNumber(size_t n) {
 
 }  // namespace
 
-std::string diskBytes(std::string_view held, const FileForm& form) {
-  std::string bytes = platform::toDisk(held, form);
+std::string diskBytes(std::string_view held, const FileForm& form, const platform::CharMap& map) {
+  std::string bytes = platform::toDisk(held, form, map);
   platform::appendEndMark(bytes, form.endMark);
   return bytes;
 }
@@ -66,7 +66,8 @@ uint16_t EditorInstance::Load(std::string_view name) {
     case ReadResult::kMissing:
       params.textEnd = engine::TextPos();
       t[0] = 0;
-      form = FileForm{};
+      form = takeAsItStands ? FileForm::asItStands() : FileForm{};
+      charMap().reset(form.characters == Characters::kUtf8);
       return kNewFile;
     case ReadResult::kNotRegular:
       loadProblem_ = " (not a regular file)";
@@ -86,15 +87,18 @@ uint16_t EditorInstance::Load(std::string_view name) {
   // of the text in front of the mark.
   const platform::MarkedText cut = platform::cutAtEndMark(bytes);
   const std::string_view kept = cut.text;
-  const FileForm found = platform::detectForm(kept, cut.marked);
+  platform::CharMap map;
+  const FileForm found =
+      takeAsItStands ? FileForm::asItStands() : platform::detectForm(kept, cut.marked, map);
   const size_t held = platform::heldSize(kept, found);
   if (held > room) {
     loadProblem_ =
         " (" + groupedNumber(held) + " bytes as edited; the limit is " + groupedNumber(room) + ")";
     return kTooLarge;
   }
-  platform::toHeld(kept, found, t);
+  platform::toHeld(kept, found, map, t);
   form = found;
+  charMap() = map;
   params.textEnd = engine::TextPos(static_cast<int>(held));
   t[held] = 0;
   return kLoaded;
@@ -108,13 +112,15 @@ uint16_t EditorInstance::OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) c
   if (!params.textBase) return 0;
   std::string_view held(reinterpret_cast<const char*>(params.textBase + params.textStart.value()),
                         params.textEnd.value());
-  return static_cast<uint16_t>(platform::heldOffsetOfFilePlace(held, form, line, byteColumn));
+  return static_cast<uint16_t>(
+      platform::heldOffsetOfFilePlace(held, form, charMap(), line, byteColumn));
 }
 
 uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
-  std::string bytes = diskBytes(
-      std::string_view(reinterpret_cast<const char*>(text()), params.textEnd.value()), form);
+  std::string bytes =
+      diskBytes(std::string_view(reinterpret_cast<const char*>(text()), params.textEnd.value()),
+                form, charMap());
   const size_t count = bytes.size();
   std::function<std::string(const std::string&)> backup;
   if (makeBackup) backup = [](const std::string& target) { return BackupName(target); };
@@ -146,7 +152,7 @@ bool EditorInstance::EndsEarlyWhenLoaded() const {
   const std::string_view held(
       reinterpret_cast<const char*>(params.textBase + params.textStart.value()),
       params.textEnd.value());
-  return platform::endsEarlyWhenRead(platform::toDisk(held, form), form.endMark);
+  return platform::endsEarlyWhenRead(platform::toDisk(held, form, charMap()), form.endMark);
 }
 
 bool EditorInstance::ChangedOnDisk() const {

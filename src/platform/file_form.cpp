@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/char_map.h"
 #include "platform/cp437.h"
 
 namespace kavrin::platform {
@@ -13,52 +14,6 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The UTF-8 form of each PC byte of the upper half, built once: saving looks
-// every such byte up here.
-struct UpperHalfUtf8 {
-  std::array<std::array<char, 3>, 128> bytes{};
-  std::array<uint8_t, 128> length{};
-
-  UpperHalfUtf8() {
-    for (int b = 0x80; b < 0x100; ++b) {
-      std::string s;
-      appendUtf8(s, cp437ToUnicode(static_cast<uint8_t>(b)));
-      length[b - 0x80] = static_cast<uint8_t>(s.size());
-      for (size_t i = 0; i < s.size(); ++i) bytes[b - 0x80][i] = s[i];
-    }
-  }
-};
-
-const UpperHalfUtf8& upperHalfUtf8() {
-  static const UpperHalfUtf8 table;
-  return table;
-}
-
-// Every glyph of the PC's upper half is a character below U+2600.
-constexpr char32_t kUpperHalfGlyphsEnd = 0x2600;
-
-// The way back for the upper half, built once from the glyphs themselves so
-// that only the exact character of each byte has one: look-alikes, which
-// would come back as another character, have none.
-struct UpperHalfBytes {
-  std::array<uint8_t, kUpperHalfGlyphsEnd> byteOf{};  // 0: none
-
-  UpperHalfBytes() {
-    for (int b = 0x80; b < 0x100; ++b) {
-      char32_t ch = cp437ToUnicode(static_cast<uint8_t>(b));
-      if (ch < kUpperHalfGlyphsEnd) byteOf[ch] = static_cast<uint8_t>(b);
-    }
-  }
-};
-
-// The PC byte of the upper half that shows exactly the character `ch`, or -1.
-int exactUpperHalfByte(int32_t ch) {
-  static const UpperHalfBytes table;
-  if (ch < 0x80 || ch >= static_cast<int32_t>(kUpperHalfGlyphsEnd)) return -1;
-  const uint8_t b = table.byteOf[static_cast<size_t>(ch)];
-  return b ? b : -1;
-}
 
 // The length of the run of ASCII bytes at the front of [p, end), eight
 // bytes at a time: most of a text is ASCII.
@@ -78,15 +33,10 @@ bool startsWithMark(std::string_view bytes) {
   return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
-// What the bytes hold as UTF-8.
-struct Utf8Scan {
-  bool valid = true;       // every sequence is well formed
-  bool anyUpper = false;   // at least one character beyond ASCII
-  bool allInPcSet = true;  // each such character has an exact PC byte
-};
-
-Utf8Scan scanUtf8(std::string_view s) {
-  Utf8Scan scan;
+// True when the bytes are valid UTF-8; `anyUpper` tells whether they hold
+// a character beyond ASCII.
+bool validUtf8(std::string_view s, bool& anyUpper) {
+  anyUpper = false;
   size_t i = 0;
   while (i < s.size()) {
     i += asciiRun(s.data() + i, s.data() + s.size());
@@ -96,15 +46,11 @@ Utf8Scan scanUtf8(std::string_view s) {
     int32_t ch = n > 0 && i + static_cast<size_t>(n) <= s.size()
                      ? decodeUtf8(s.substr(i, static_cast<size_t>(n)))
                      : -1;
-    if (ch < 0) {
-      scan.valid = false;
-      return scan;
-    }
-    scan.anyUpper = true;
-    if (exactUpperHalfByte(ch) < 0) scan.allInPcSet = false;
+    if (ch < 0) return false;
+    anyUpper = true;
     i += static_cast<size_t>(n);
   }
-  return scan;
+  return true;
 }
 
 // The bytes that carry characters: without the byte-order mark of a UTF-8
@@ -115,16 +61,25 @@ std::string_view body(std::string_view bytes, const FileForm& form) {
 
 }  // namespace
 
-FileForm detectForm(std::string_view bytes, bool hadEndMark) {
+FileForm detectForm(std::string_view bytes, bool hadEndMark, CharMap& map) {
   FileForm form;
   const bool lf = bytes.find(kCR) == std::string_view::npos;
   const bool mark = startsWithMark(bytes);
-  const Utf8Scan scan = scanUtf8(mark ? bytes.substr(kByteOrderMark.size()) : bytes);
-  const bool utf8 = scan.valid && scan.allInPcSet && (scan.anyUpper || lf);
+  const std::string_view text = mark ? bytes.substr(kByteOrderMark.size()) : bytes;
+  bool anyUpper = false;
+  const bool valid = validUtf8(text, anyUpper);
+  // Every character beyond ASCII gets a byte: its own PC byte, or one given
+  // to it, as long as there are free bytes for all of them.
+  map.reset(valid);
+  int room = 0;
+  const bool utf8 = valid && takeAll(map, text, &room);
+  if (!utf8) map.reset(false);
   form.lineEnds = lf ? LineEnds::kLf : LineEnds::kCrLf;
   form.characters = utf8 ? Characters::kUtf8 : Characters::kBytes;
   form.byteOrderMark = utf8 && mark;
-  form.foreignUtf8 = scan.valid && scan.anyUpper && !scan.allInPcSet;
+  form.foreignUtf8 = valid && !utf8;
+  if (form.foreignUtf8) form.freeBytes = static_cast<uint8_t>(room);
+  form.asciiOnly = valid && !anyUpper;
   // Whatever its form, a file keeps the mark it had and gets none it did
   // not have: an unchanged save gives its bytes back.
   form.endMark = hadEndMark;
@@ -189,7 +144,7 @@ class NextByte {
   const char* found_ = nullptr;
 };
 
-void toHeld(std::string_view bytes, const FileForm& form, uint8_t* out) {
+void toHeld(std::string_view bytes, const FileForm& form, const CharMap& map, uint8_t* out) {
   std::string_view s = body(bytes, form);
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
@@ -211,24 +166,26 @@ void toHeld(std::string_view bytes, const FileForm& form, uint8_t* out) {
       ++p;
     } else {
       // A character beyond ASCII of a UTF-8 file (the form says all are
-      // complete and have their PC byte; the length is bounded all the same).
+      // complete and the map has a byte for each; the length is bounded all
+      // the same).
       const size_t n =
           std::min<size_t>(std::max(utf8SequenceLength(c), 1), static_cast<size_t>(end - p));
-      *out++ = static_cast<uint8_t>(exactUpperHalfByte(decodeUtf8(std::string_view(p, n))));
+      const int32_t ch = decodeUtf8(std::string_view(p, n));
+      const int b = ch >= 0 ? map.byteOf(static_cast<char32_t>(ch)) : -1;
+      *out++ = static_cast<uint8_t>(b >= 0 ? b : c);
       p += n;
     }
   }
 }
 
-std::string toDisk(std::string_view held, const FileForm& form) {
+std::string toDisk(std::string_view held, const FileForm& form, const CharMap& map) {
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
-  // Written through a pointer into room for the longest result (three bytes
+  // Written through a pointer into room for the longest result (four bytes
   // a character), then cut to size.
-  std::string out(kByteOrderMark.size() + held.size() * (utf8 ? 3 : 1), '\0');
+  std::string out(kByteOrderMark.size() + held.size() * (utf8 ? 4 : 1), '\0');
   char* o = out.data();
   if (form.byteOrderMark) o = std::copy(kByteOrderMark.begin(), kByteOrderMark.end(), o);
-  const UpperHalfUtf8& table = upperHalfUtf8();
   NextByte carriageReturn(kCR, lf);
   const char* p = held.data();
   const char* const end = p + held.size();
@@ -243,8 +200,8 @@ std::string toDisk(std::string_view held, const FileForm& form) {
       // Only the CR of a CR LF goes; a lone CR stays.
       if (p + 1 == end || p[1] != kLF) *o++ = kCR;
     } else if (c >= 0x80) {
-      const auto& utf = table.bytes[c - 0x80];
-      o = std::copy(utf.begin(), utf.begin() + table.length[c - 0x80], o);
+      const std::string_view utf = map.utf8Of(c);
+      o = std::copy(utf.begin(), utf.end(), o);
     } else {
       *o++ = static_cast<char>(c);
     }
@@ -265,17 +222,19 @@ std::string formWords(const FileForm& form) {
 std::string formNotice(const FileForm& form) {
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
-  const char* foreign = "Kept as bytes: characters the editor cannot show";
+  const std::string foreign = "Kept as bytes: more than " + std::to_string(form.freeBytes) +
+                              " characters the editor has no room for";
   if (lf && utf8) return "LF line ends and UTF-8 kept";
-  if (lf && form.foreignUtf8) return std::string("LF line ends kept. ") + foreign;
+  if (lf && form.foreignUtf8) return "LF line ends kept. " + foreign;
   if (lf) return "LF line ends kept";
-  if (utf8) return "UTF-8 kept";
+  // A CR LF file of ASCII alone is in the editor's own form.
+  if (utf8) return form.asciiOnly ? "" : "UTF-8 kept";
   if (form.foreignUtf8) return foreign;
   return {};
 }
 
-size_t heldOffsetOfFilePlace(std::string_view held, const FileForm& form, uint32_t line,
-                             uint32_t byteColumn) {
+size_t heldOffsetOfFilePlace(std::string_view held, const FileForm& form, const CharMap& map,
+                             uint32_t line, uint32_t byteColumn) {
   const bool utf8 = form.characters == Characters::kUtf8;
   size_t p = 0;
   // The start of the line: skip line - 1 line feeds.
@@ -288,13 +247,12 @@ size_t heldOffsetOfFilePlace(std::string_view held, const FileForm& form, uint32
   if (lineEnd == std::string_view::npos) lineEnd = held.size();
   // The CR of a CR LF ends the line too: a column beyond it lands on it.
   if (lineEnd > p && lineEnd < held.size() && held[lineEnd - 1] == kCR) --lineEnd;
-  const UpperHalfUtf8& table = upperHalfUtf8();
   // Walk the columns on disk: a held byte beyond ASCII in a UTF-8 file takes
   // the bytes of its character.
   uint32_t column = 1;
   while (p < lineEnd) {
     auto c = static_cast<uint8_t>(held[p]);
-    uint32_t width = c >= 0x80 && utf8 ? table.length[c - 0x80] : 1;
+    uint32_t width = c >= 0x80 && utf8 ? static_cast<uint32_t>(map.utf8Of(c).size()) : 1;
     if (byteColumn < column + width) return p;
     column += width;
     ++p;

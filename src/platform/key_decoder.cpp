@@ -271,7 +271,9 @@ size_t KeyDecoder::stepUtf8(std::string_view s, bool atTimeout, int& byte) {
     if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) return 1;  // broken: drop the lead only
   if (have < static_cast<size_t>(n)) return atTimeout ? have : 0;
   int32_t cp = decodeUtf8(s.substr(0, static_cast<size_t>(n)));
-  if (cp >= 0) byte = unicodeToCp437(static_cast<char32_t>(cp));
+  if (cp >= 0)
+    byte = charMap_ ? charMap_->take(static_cast<char32_t>(cp))
+                    : unicodeToCp437(static_cast<char32_t>(cp));
   return static_cast<size_t>(n);
 }
 
@@ -466,12 +468,13 @@ size_t KeyDecoder::stepPaste(std::string_view s, bool atTimeout) {
     pasteAfterCr_ = afterCr;
     return 0;
   }
-  // As typed: a character that has no PC byte of the upper half, a glyph of
-  // a control byte included, is not pasted as that byte.
+  // As typed: a character that has no byte of the upper half, a glyph of a
+  // control byte included, is not pasted as that byte; the engine counts
+  // what it left out.
   if (byte >= 0x80) {
     push({static_cast<uint8_t>(byte), 0, true});
   } else if (byte != kNotACharacter) {
-    push(kNoPcCharacter);
+    push({kNoPcCharacter.ascii, kNoPcCharacter.scan, true});
   }
   return used;
 }

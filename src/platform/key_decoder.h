@@ -49,6 +49,8 @@ class KeyDecoder {
   size_t keysQueued() const { return keys_.size(); }
   // True between the start and the end marks of a bracketed paste.
   bool inPaste() const { return paste_; }
+  // The map typed characters take their bytes from (null: the PC set).
+  void setCharMap(CharMap* map) { charMap_ = map; }
 
  private:
   void decode(bool atTimeout);
@@ -59,9 +61,9 @@ class KeyDecoder {
   size_t stepString(std::string_view s, bool atTimeout);
   // What stepUtf8 gives for bytes that form no character (dropped).
   static constexpr int kNotACharacter = -2;
-  // Decodes a UTF-8 character at the front of s into `byte` (its CP437 byte,
-  // -1 when it has none, kNotACharacter for malformed bytes); gives the
-  // bytes used, 0 when incomplete.
+  // Decodes a UTF-8 character at the front of s into `byte` (its byte in the
+  // map, taken where it has none yet; -1 when it has none, kNotACharacter
+  // for malformed bytes); gives the bytes used, 0 when incomplete.
   size_t stepUtf8(std::string_view s, bool atTimeout, int& byte);
   void push(Keystroke k) { keys_.push_back(k); }
   void pushChar(uint8_t c);
@@ -72,6 +74,7 @@ class KeyDecoder {
   bool pasteAfterCr_ = false;  // the last pasted byte was CR (so a LF after it is the same break)
   // Inside a control string: its bytes are dropped up to its end.
   bool string_ = false;
+  CharMap* charMap_ = nullptr;
 };
 
 }  // namespace kavrin::platform

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/char_map.h"
 
 namespace kavrin::platform {
 
@@ -79,6 +82,12 @@ class PcScreen {
   // The characters of one row as text (CP437 bytes as chars), for tests.
   std::string rowText(int row) const;
 
+  // What the character bytes stand for: the map of the text being edited,
+  // or null for the plain PC set. A backend shows each byte as the map's
+  // character and gives typed characters the map's bytes.
+  void setCharMap(std::shared_ptr<CharMap> map) { charMap_ = std::move(map); }
+  CharMap* charMap() const { return charMap_.get(); }
+
   // Scrolls since the last take, in order.
   std::vector<ScrollEvent> takeScrollEvents();
   // Set by every change; cleared by the backend that mirrors the screen.
@@ -96,6 +105,7 @@ class PcScreen {
   std::vector<Cell> cells_;
   std::vector<ScrollEvent> scrolls_;
   bool dirty_ = true;
+  std::shared_ptr<CharMap> charMap_;
 };
 
 }  // namespace kavrin::platform

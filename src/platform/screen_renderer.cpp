@@ -53,9 +53,14 @@ bool isBlankGlyph(uint8_t ch) {
   return ch == 0x00 || ch == 0x20 || ch == 0xFF;
 }
 
-void appendGlyph(std::string& out, uint8_t ch) {
+// The text a cell's byte shows: its character in the text's map (with a
+// one-column stand-in where terminals would take two columns or none), or
+// its PC glyph.
+void appendGlyph(std::string& out, uint8_t ch, const CharMap* map) {
   if (ch == ' ')
     out.push_back(' ');
+  else if (map)
+    out += map->shownOf(ch);
   else
     appendUtf8(out, cp437ToUnicode(ch));
 }
@@ -208,7 +213,7 @@ std::string ScreenRenderer::horizontal(int row, int from, int to) const {
     for (int c = start; c < to; ++c) {
       const Shown& sh = shadow(row, c);
       if (!sh.known || !penFits(sh)) return;
-      appendGlyph(s, sh.ch);
+      appendGlyph(s, sh.ch, charMap_);
       if (have && s.size() >= best.size()) return;
     }
     offer(s);
@@ -245,7 +250,7 @@ void ScreenRenderer::moveTo(int row, int col, std::string& out) {
 void ScreenRenderer::putGlyph(int row, int col, const Shown& s, std::string& out) {
   moveTo(row, col, out);
   if (!penFits(s)) setPen(s.pen, out);
-  appendGlyph(out, s.ch);
+  appendGlyph(out, s.ch, charMap_);
   shadow(row, col) = Shown{s.ch, pen_, true};
   if (col + 1 < termCols_) {
     curCol_ = col + 1;
@@ -466,6 +471,7 @@ void ScreenRenderer::replayScrolls(PcScreen& screen, std::string& out) {
 }
 
 void ScreenRenderer::render(PcScreen& screen, std::string& out) {
+  charMap_ = screen.charMap();
   if (screen.cols() != cols_) {
     cols_ = screen.cols();
     valid_ = false;

@@ -132,6 +132,8 @@ class ScreenRenderer {
   Pen pen_;
   bool penKnown_ = false;
   int cursorTermRow_ = 0;
+  // The map the screen's bytes are shown through during a render, or null.
+  const CharMap* charMap_ = nullptr;
 };
 
 }  // namespace kavrin::platform

@@ -64,6 +64,7 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   void present() override;
   void restore() override;
   void injectInput(std::string_view bytes) override {
+    decoder_.setCharMap(screen_.charMap());
     decoder_.feed(bytes);
     lastInput_ = link_->now();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/char_map.h"
 #include "platform/cp437.h"
 
 namespace kavrin::platform {
@@ -147,6 +148,20 @@ void TextConsole::write(std::string_view text) {
     return;
   }
   for (char c : text) writeGlyph(static_cast<uint8_t>(c));
+}
+
+void TextConsole::writeName(std::string_view text) {
+  if (plainLines_) {
+    const std::string shown = printableText(text);
+    for (size_t at = 0; at < text.size();) {
+      shownPcByte(text, at);
+      ++plainCol_;
+    }
+    console_.writeLineText(shown);
+    return;
+  }
+  for (size_t at = 0; at < text.size();)
+    writeGlyph(shownByte(console_.screen().charMap(), text, at));
 }
 
 void TextConsole::lineEnd() {

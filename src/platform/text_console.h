@@ -79,6 +79,10 @@ class TextConsole {
   void write(std::string_view text);
   // One byte; 7 sounds the bell instead.
   void writeChar(uint8_t ch);
+  // Writes a text of this platform, a file name say: each UTF-8 character
+  // as itself (through the screen's character map), every other byte as
+  // its glyph.
+  void writeName(std::string_view text);
   void lineEnd();
   void writeLine(std::string_view text) {
     write(text);

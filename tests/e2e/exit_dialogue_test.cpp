@@ -51,6 +51,7 @@ class ExitDialogueTest : public ::testing::Test {
   DialogueFile file(bool modified, uint16_t saveResult = 0) {
     DialogueFile f;
     f.modified = modified;
+    f.splitLines = splitLines;
     f.changedOnDisk = [this] { return changedOnDisk; };
     f.endsEarlyWhenLoaded = [this] { return endsEarly; };
     f.save = [this, saveResult](bool backup, instance::SaveReport& report) {
@@ -92,6 +93,7 @@ class ExitDialogueTest : public ::testing::Test {
   bool endsEarly = false;
   bool keptElsewhere = false;
   int rescueFailures = 0;  // rescue attempts that find no file to write
+  int splitLines = 0;      // over-long lines the editor split
   instance::SaveReport saveReport{.hadPrevious = true, .backupMade = true};
 };
 
@@ -106,6 +108,7 @@ struct DialogueCase {
   const char* noBackup = nullptr;  // the save made no .BAK, for this reason
   bool keptElsewhere = false;      // the text went to the rescue file
   bool endsEarly = false;          // the file would load again cut short
+  int splitLines = 0;              // over-long lines the editor split
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) {
@@ -119,6 +122,7 @@ TEST_P(ExitDialogueAnswers, WritesTheLinesAndSavesAsAnswered) {
   const DialogueCase& c = GetParam();
   changedOnDisk = c.changedOnDisk;
   endsEarly = c.endsEarly;
+  splitLines = c.splitLines;
   if (c.noBackup) saveReport = {.hadPrevious = true, .backupMade = false, .noBackup = c.noBackup};
   run(c.modified, c.keys);
   EXPECT_EQ(keptElsewhere, c.keptElsewhere);
@@ -237,6 +241,43 @@ const DialogueCase kDialogueCases[] = {
      nullptr,
      true,
      true},
+    // Lines split on loading are named before the question, the save writes
+    // them split; no note when nothing is to be saved.
+    {"SplitLinesNoted",
+     true,
+     "yn",
+     false,
+     0,
+     {kHyphens, "Note: File was modified.", "Note: 2 lines longer than 248 columns were split",
+      kSavePrompt + "Y", kBackupPrompt + "N", "Edited file saved to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     false,
+     2},
+    {"OneSplitLineNoted",
+     true,
+     "n",
+     std::nullopt,
+     0,
+     {kHyphens, "Note: File was modified.", "Note: 1 line longer than 248 columns was split",
+      kSavePrompt + "N", "\"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     false,
+     1},
+    {"SplitLinesUnmodified",
+     false,
+     "",
+     std::nullopt,
+     0,
+     {kHyphens, "No Changes to \"notes.txt\"", kSignOffLine},
+     false,
+     nullptr,
+     false,
+     false,
+     3},
     // Changes ignored: whether the file changed is of no concern.
     {"ChangedOnDiskChangesIgnored",
      true,

@@ -1,9 +1,8 @@
 // Linux text files on the real program: LF lines show as lines, UTF-8 is
-// typed and saved as UTF-8, and a character the PC set lacks beeps.
+// typed and saved as UTF-8.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <string>
 
 #include "support/pty_session.h"
@@ -50,25 +49,6 @@ TEST(FileForms, TypedAccentIsSavedAsUtf8AndTheFormIsNamed) {
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
   EXPECT_NE(s.flowText().find("File form: LF line ends, UTF-8"), std::string::npos) << s.dump();
   EXPECT_EQ(dir.read("notes.txt"), "caf\xC3\xA9\xC3\xA9\nend\n");
-}
-
-TEST(FileForms, TypedEuroSignBeepsAndChangesNothing) {
-  TempDir dir;
-  PtySession s = startOn(dir, "price\n");
-  ASSERT_TRUE(s.waitForText("LF line ends and UTF-8 kept")) << s.dump();
-  s.sendKeys("<End>");
-  ASSERT_TRUE(s.waitUntil([&] { return s.row(1).find("Line 1") != std::string::npos; }))
-      << s.dump();
-  const size_t bellsBefore = std::count(s.output().begin(), s.output().end(), '\a');
-  s.send("\xE2\x82\xAC");
-  ASSERT_TRUE(s.waitUntil([&] {
-    return static_cast<size_t>(std::count(s.output().begin(), s.output().end(), '\a')) >
-           bellsBefore;
-  })) << s.dump();
-  s.sendKeys("^K^D");
-  ASSERT_TRUE(s.waitForText("No Changes to")) << s.dump();
-  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
-  EXPECT_EQ(dir.read("notes.txt"), "price\n");
 }
 
 TEST(FileForms, AFileThatIsTooLargeAsEditedIsRefusedWithTheReason) {

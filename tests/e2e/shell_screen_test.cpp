@@ -60,7 +60,7 @@ TEST_F(ShellScreen, AfterQuittingTheShellsLinesAndTheOutcome) {
                                              "Note: File was modified.",
                                              kSavePrompt + "Y",
                                              "Create .BAK (backup file) of original file? Y/N -> N",
-                                             "File form: CR LF line ends, bytes as they stand",
+                                             "File form: CR LF line ends, UTF-8",
                                              "Edited file saved to \"notes.txt\"",
                                              kSignOff};
   EXPECT_EQ(rows(), expected) << s.dump();

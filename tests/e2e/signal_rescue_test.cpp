@@ -111,6 +111,18 @@ TEST_P(CrashSignals, TheTextIsRescuedAndTheSignalEndsTheProgram) {
   EXPECT_TRUE(cooked(s.terminalModes()));
 }
 
+// The handler writes characters outside the PC set through the table the
+// text's map keeps ready, so that they are kept as themselves.
+TEST_F(SignalTest, ACrashRescueKeepsTypedCharactersAsThemselves) {
+  PtySession& s = start();
+  s.send("\xE2\x80\x94\xC3\xA9\xE6\x97\xA5");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(2).starts_with("\xE2\x80\x94\xC3\xA9"); }))
+      << s.dump();
+  kill(s.pid(), SIGSEGV);
+  EXPECT_EQ(s.waitForExit(), 128 + SIGSEGV) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt.save"), "\xE2\x80\x94\xC3\xA9\xE6\x97\xA5one\r\n");
+}
+
 TEST_P(CrashSignals, WithoutChangesNothingIsWritten) {
   const int sig = GetParam();
   PtySession& s = start();

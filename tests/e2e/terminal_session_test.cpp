@@ -149,7 +149,8 @@ TEST_P(TerminalSessionSaves, FileBackupAndDialogueAsAnswered) {
   }
 }
 
-const std::string kPcForm = "File form: CR LF line ends, bytes as they stand";
+// A CR LF file of ASCII is UTF-8: what is typed into it is saved as UTF-8.
+const std::string kPcForm = "File form: CR LF line ends, UTF-8";
 
 const SaveCase kSaveCases[] = {
     {"NewFile",

@@ -23,11 +23,11 @@ TEST(Run, AnEmptyTextComesBackAsTheEndOfFileMarkAlone) {
   EXPECT_EQ(f.params().modified, 0);
 }
 
-TEST(Run, QuitFirstDropsTrailingBlanksWithoutCountingAsAChange) {
+TEST(Run, QuitFirstHandsTheTextBackAsItWasWithoutCountingAsAChange) {
   EditorFixture f;
   f.load("abc   \r\nnext");
   EXPECT_EQ(f.run(""), -1);
-  EXPECT_EQ(f.text(), "abc\r\nnext");
+  EXPECT_EQ(f.text(), "abc   \r\nnext");
   EXPECT_EQ(f.params().modified, 0);
   const uint8_t* t = f.params().textBase + f.params().textStart.value();
   EXPECT_EQ(t[f.params().textEnd.value()], 0x1A);

@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         ViewMove{"GotoPrevPosBackFromTheEnd", 60, "^X^D^Q^C", {"^Q^P"}, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ScrollUp stores the line it scrolls in at the top; when that line loses
-// trailing blanks, the lines below it move, and the cursor must still come
-// back to its own line. The run starts on line 30, so no line above the
-// view has been visited (and stored) before.
-TEST(ScrollUp, FindsTheCursorLineAfterTheLineAboveLostItsTrailingBlanks) {
+// ScrollUp loads the line it scrolls in at the top and leaves it again; the
+// cursor must come back to its own line, and no line the cursor only passed
+// loses its trailing blanks. The run starts on line 30, so no line above the
+// view has been visited before.
+TEST(ScrollUp, FindsTheCursorLineAndLeavesTheLinesItPassesAsTheyAre) {
   EditorFixture f;
   std::vector<std::string> lines;
   std::string text;
@@ -121,14 +121,7 @@ TEST(ScrollUp, FindsTheCursorLineAfterTheLineAboveLostItsTrailingBlanks) {
   f.run("");
   EXPECT_EQ(start, (Where{30, 0, 22, 9}));
   EXPECT_EQ(at, (Where{29, 0, 22, 8}));  // the lowest cursor row: one line up
-  // The lines visited lose their trailing blanks; nothing else changes.
-  std::string want;
-  for (int i = 0; i < 40; ++i) {
-    std::string l = lines[static_cast<size_t>(i)];
-    if (i == 8 || i == 29 || i == 30) l.resize(3);
-    want += l + "\r\n";
-  }
-  EXPECT_EQ(f.text(), want);
+  EXPECT_EQ(f.text(), text);
 }
 
 // Paging leaves the new line to be loaded by the command loop; the cursor

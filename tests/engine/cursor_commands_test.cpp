@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
              "<End>",
              {"^F"},
              3,
-             2,
-             "ab\n\n,;\n  cd"},  // the blank line passed is stored empty
+             2},  // the blank line passed keeps its blanks
         Move{"WordRightFromBeyondTheEndOfTheLastLine", "ab", "<End><Right>", {"^F"}, 0, 3},
         Move{"WordRightOntoAnEmptyLastLine", "ab\n\n", "<End>", {"^F"}, 2, 0},
         Move{"WordRightWithinTheLastWordOfTheLastLine", "ab cdef", "^F^D", {"^F"}, 0, 7},
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"LineUpOnTheFirstLine", "ab\ncd", "^D", {"<Up>", "^E"}, 0, 1},
         Move{"LineStart", "abc", "<End>", {"<Home>", "^Q^S"}, 0, 0},
         // Leaving stores the line without its trailing blanks.
-        Move{"LineEndIgnoresTrailingBlanks", "abc   \nx", "", {"<End>", "^Q^D"}, 0, 3, "abc\nx"},
+        Move{"LineEndIgnoresTrailingBlanks", "abc   \nx", "", {"<End>", "^Q^D"}, 0, 3},
         Move{"LineEndGoesPastATrailingTab", "ab\t\nx", "", {"<End>", "^Q^D"}, 0, 8},
         Move{"LineEndOnAnEmptyLine", "\nx", "^D^D", {"<End>", "^Q^D"}, 0, 0},
         Move{"WindowTop",

@@ -8,6 +8,7 @@
 
 #include "key_script_probe.h"
 #include "support/editor_fixture.h"
+#include "support/map_texts.h"
 
 namespace kavrin::engine {
 namespace {
@@ -323,11 +324,10 @@ TEST(SpaceFillingTab, ATabFurtherOnKeepsItsTabStop) {
   EXPECT_EQ(f.text(), crlf("    abc\n    x\tzQ"));
 }
 
-// The space-filling Tab may look past the line above; storing that line
-// without its trailing blanks moves the current line, which must still be
-// found again. The run starts on the second line, so the first is never
-// visited (and stored) before.
-TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
+// The space-filling Tab may look past the line above, which it only reads:
+// the line keeps its trailing blanks and the current line is found again.
+// The run starts on the second line, so the first is never visited before.
+TEST(SpaceFillingTab, LooksPastALineAboveAndLeavesItsTrailingBlanks) {
   EditorFixture f;
   f.load(crlf("ab   \nxy\ncd"));
   f.params().cursorOffset = 7;
@@ -337,7 +337,7 @@ TEST(SpaceFillingTab, LooksPastALineAboveThatLosesItsTrailingBlanks) {
   f.run("");
   EXPECT_EQ(at.line, 1);
   EXPECT_EQ(at.col, 0);  // the first word of the current line: nothing inserted
-  EXPECT_EQ(f.text(), crlf("ab\nxy\ncd"));
+  EXPECT_EQ(f.text(), crlf("ab   \nxy\ncd"));
   probe::expectViewOfText(f);
 }
 
@@ -414,8 +414,8 @@ const TypedCase kTypedCases[] = {
     {"no PC byte: a beep, nothing changes", "abc\n", "<NoPcChar>", "abc\r\n", 1, false},
     {"no PC byte in a PC file too", "abc\r\n", "<NoPcChar>", "abc\r\n", 1, false},
     // Its UTF-8 must stay valid: no PC byte beyond ASCII goes in.
-    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 \xE2\x82\xAC\n", "<x82>x^P<x82>",
-     "x5 \xE2\x82\xAC\r\n", 2, true},
+    {"file kept as bytes for its UTF-8: beyond ASCII beeps", "5 " + testing::beyondTheMap() + "\n",
+     "<x82>x^P<x82>", "x5 " + testing::beyondTheMap("\r\n") + "\r\n", 2, true},
     {"Latin-1 file takes PC bytes as today", "caf\xE9\n", "<x82>",
      "\x82"
      "caf\xE9\r\n",

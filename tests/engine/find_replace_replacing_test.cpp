@@ -150,15 +150,16 @@ TEST(RepeatFind, KeepsTheReplaceModeAndItsOptions) {
   EXPECT_EQ(f.text(), "o o x");
 }
 
-// A replacement that leaves blanks at a line's end is trimmed when its line
-// is stored; the next occurrence must still be found where it then lies.
-TEST(FindReplace, TrimmingALineDoesNotShiftTheNextOccurrence) {
+// A replacement that leaves blanks at a line's end keeps them: the line is
+// changed in the text, never edited in the LineBuffer, so the cursor resting
+// on it does not store it again; the next occurrence is found where it lies.
+TEST(FindReplace, AReplacementEndingInABlankKeepsItAndFindsTheNextOccurrence) {
   EditorFixture f;
   f.load("ax\r\nax");
   f.console.type("^QAx<Enter>y <Enter>G<Enter>y");
   f.console.then([] {});  // no key waiting: the current line is loaded again
   f.run("y");
-  EXPECT_EQ(f.text(), "ay\r\nay");
+  EXPECT_EQ(f.text(), "ay \r\nay ");
 }
 
 // Running out of room ends the command; the replacements made so far stay

@@ -47,13 +47,14 @@ std::ostream& operator<<(std::ostream& out, const Regression& r) {
 
 const Regression kRegressions[] = {
     // A NUL read from the text takes a column like filler, and inserting a
-    // character reflows the line, which drops that NUL. The cursor stood one
-    // column too far right over a row that still showed the dropped NUL.
+    // character reflows the line. The reflow dropped that NUL, and the cursor
+    // stood one column too far right over a row that still showed it. The
+    // NUL now stays, the cursor steps past it, and the character goes after.
     {.fault = "typing on a line with a NUL from the text",
      .text = "\0A\r\n"s,
      .keys = {"Y"},
-     .screen = "Y|A",
-     .stored = "YA\r\n"},
+     .screen = " Y|A",
+     .stored = "\0YA\r\n"s},
     // The command loop steps the cursor off a NUL read from the text as off
     // TAB filler, and DeleteCharLeft took that NUL for filler too: it went
     // with the next step left, which found the line's start and joined the
@@ -208,13 +209,13 @@ const Regression kRegressions[] = {
      .keys = {"", "<Down>"},
      .screen = "x\n|ab",
      .blocks = "......\n......",
-     .stored = "x\r\nab\r\ncd\r\n"},
+     .stored = "x\r\nab\ncd\r\n"},
     {.fault = "a one-line move onto a row that showed a NUL where the buffer holds a blank",
      .text = "x\r\na\0b\r\n"s,
      .keys = {"", "<Down>"},
      .screen = "x\n|a b",
      .blocks = "......\n......",
-     .stored = "x\r\nab\r\n"},
+     .stored = "x\r\na\0b\r\n"s},
     {.fault = "a one-line move onto a row whose block mark stood among the blanks of the tail",
      .text = "x\r\nab   \r\n",
      .modeFlags = 0x11,
@@ -222,16 +223,17 @@ const Regression kRegressions[] = {
      .keys = {"", "<Down>"},
      .screen = "x\n|ab",
      .blocks = "BBBBBB\nBB....",
-     .stored = "x\r\nab\r\n"},
+     .stored = "x\r\nab   \r\n"},
     // An LF typed into the line (^P^J) becomes a line break when the line is
     // stored: every line below moves down a row, but only the rows of a CR or
     // a NUL were drawn again, so the rows below stayed one row too high. The
-    // LF's line is stored again at the end, which gives its LF a CR.
+    // LF's line keeps its bare LF: the cursor only rests on it afterwards, and
+    // its row runs on over the LF ("J") as every row from the text does.
     {.fault = "an LF typed into the line moves the rows below when it is stored",
      .text = crlf("a\nb\nc\n"),
      .keys = {"<End>", "^P^J", "<Down>", "<Up>", "<Down>"},
-     .screen = "a\n  |\nb\nc",
-     .stored = "a\r\n\r\nb\r\nc\r\n"},
+     .screen = "aJ\n  |\nb\nc",
+     .stored = "a\n\r\nb\r\nc\r\n"},
     // Every edit of a line recomputes its TAB filler and moved a block mark
     // that stood on a TAB past the TAB's filler: typing anywhere after it
     // carried the block's end over the TAB (only the row from the cursor was
@@ -252,21 +254,55 @@ const Regression kRegressions[] = {
      .keys = {"<Down><Down><Down><Down><End>^P^M", "<Up><Up>^Y"},  // typed ahead
      .screen = "l1\nl2\n|l4\nl5\nl6\n",
      .stored = "l1\r\nl2\r\nl4\r\nl5\r\r\nl6\r\n"},
-    // The space-filling Tab stores the line above on its way. Storing gave a
-    // bare LF its CR, so the row above, drawn from the text as "J" running on
-    // into the next line, was left as it was. With a blank before the bare
-    // LF, storing drops one byte and adds one: the text keeps its length, and
-    // that must not hide the change.
+    // The space-filling Tab reads the line above on its way. Storing it gave
+    // a bare LF its CR, so the row above, drawn from the text as "J" running
+    // on into the next line, was left as it was. With a blank before the bare
+    // LF, storing dropped one byte and added one: the text kept its length,
+    // which hid the change. The line above is now only read, never stored:
+    // its bytes and its row stay as they are.
     {.fault = "the space-filling Tab stores a bare LF above",
      .text = "x\r\n\ny\r\n",
      .keys = {"^Q^Fy<Enter><Enter>", "^I"},  // to "y" without loading the line above
-     .screen = "x\n\n|y",
-     .stored = "x\r\n\r\ny\r\n"},
+     .screen = "x\nJy\n|y",
+     .stored = "x\r\n\ny\r\n"},
     {.fault = "the space-filling Tab stores a blank and a bare LF above",
      .text = "x\r\n \ny\r\n",
      .keys = {"^Q^Fy<Enter><Enter>", "^I"},
-     .screen = "x\n\n|y",
-     .stored = "x\r\n\r\ny\r\n"},
+     .screen = "x\n Jy\n|y",
+     .stored = "x\r\n \ny\r\n"},
+    // The replace question refreshes the window after the occurrence's line
+    // was loaded and stored again, and the refresh left out the cursor row:
+    // that row still showed the line as the LineBuffer draws it, a NUL from
+    // the text as a blank, when the cursor went back to the line it started
+    // on.
+    {.fault = "a line stored before the replace question keeps the row it showed",
+     .text = "ab\0ab\r\nab\r\n"s,
+     .keys = {"^Q^Aab<Enter><Enter>g<Enter>", "y", "n", "n"},
+     .screen = "@ab\nab|",
+     .stored = "\0ab\r\nab\r\n"s},
+    // DeleteWord beyond the end of the line joins the next line at the
+    // line's LF, which it looked for from the line's start: an LF typed into
+    // the line (^P^J) was taken for it, and the CR LF "before" it, on the
+    // first line the byte before the text, was removed. The block marks and
+    // the place markers were moved before the text.
+    {.fault = "DeleteWord after an LF typed into the first line",
+     .text = "",
+     .keys = {"^P^J^T"},
+     .screen = " |\n",
+     .stored = "\n"},
+    {.fault = "DeleteWord after an LF typed into a later line",
+     .text = "a\r\nb\r\nc",
+     .keys = {"<Down><End>^P^J^T"},
+     .screen = "a\nbJc\n|c",
+     .stored = "a\r\nb\nc"},
+    // A line ended by a bare LF has no CR to take the 250th column, so one
+    // of 249 columns was loaded whole: a join at a far cursor column made
+    // one, the cursor reached column 248 and the line was saved with 249.
+    {.fault = "a join makes a line of 249 columns ended by a bare LF",
+     .text = "a\r\n" + std::string(245, 'b') + "\nc",
+     .keys = {"<End><Right><Right><Right>^T", "<Esc>"},  // past "Line too long - CR inserted"
+     .screen = "a   |" + repeat(75, 'b') + "\n" + repeat(7, 'b') + "Jc",
+     .stored = "a   " + std::string(238, 'b') + "\r\n" + std::string(7, 'b') + "\nc"},
 };
 
 class FuzzRegressions : public ::testing::TestWithParam<Regression> {};

@@ -13,6 +13,7 @@
 namespace kavrin::engine {
 namespace {
 
+using namespace std::string_literals;
 using testing::crlf;
 using testing::EditorFixture;
 
@@ -35,20 +36,61 @@ void visitLine(EditorFixture& f, int n) {
   f.console.type("<F1>");
 }
 
-TEST(LineStore, StoringTrimsBlanksKeepsTabsDropsNulsAndMendsBareLineFeeds) {
-  EditorFixture f;
-  std::string text = "keep   \r\n";          // trailing blanks go
-  text += "tab\t\r\n";                       // a trailing TAB stays
-  text += std::string("n\0ul", 4) + "\r\n";  // NUL dropped once visited
-  text += "bare\n";                          // gets its CR
-  text += "lone\rhidden\r\n";                // hidden bytes survive
-  text += "    \r\n";                        // blanks only: empty line
+// One text, every line visited once: only resting on the lines, and editing
+// each of them (a character typed and taken away again).
+TEST(LineStore, ALineIsWrittenBackOnlyWhenEditedAndThenKeepsItsNulsAndTabs) {
+  std::string text = "keep   \r\n";          // trailing blanks
+  text += "tab\t\r\n";                       // a trailing TAB
+  text += std::string("n\0ul", 4) + "\r\n";  // a NUL from the file
+  text += "bare\n";                          // a bare LF
+  text += "lone\rhidden\r\n";                // bytes hidden behind a CR
+  text += "    \r\n";                        // blanks only
   text += "end";
-  f.load(text);
-  for (int n : {1, 2, 3, 4, 5, 6, 0}) visitLine(f, n);
-  f.run("");
-  EXPECT_EQ(f.text(), "keep\r\ntab\t\r\nnul\r\nbare\r\nlone\rhidden\r\n\r\nend");
-  EXPECT_EQ(f.params().modified, 0) << "storing without an edit does not count as a change";
+  struct Visit {
+    const char* how;
+    std::string keys;  // typed on each line
+    std::string want;
+    bool modified;
+  };
+  const Visit visits[] = {
+      {"resting on each line", "", text, false},
+      {"editing each line", "x<BS>", "keep\r\ntab\t\r\nn\0ul\r\nbare\r\nlone\rhidden\r\n\r\nend"s,
+       true},
+  };
+  for (const Visit& v : visits) {
+    EditorFixture f;
+    f.load(text);
+    for (int n : {1, 2, 3, 4, 5, 6, 0}) {
+      visitLine(f, n);
+      f.console.type(v.keys);
+    }
+    f.run("");
+    EXPECT_EQ(f.text(), v.want) << v.how;
+    EXPECT_EQ(f.params().modified != 0, v.modified) << v.how;
+  }
+}
+
+// A NUL from the file is written back wherever the edit is made: before it,
+// after it, and with the line's TAB filler recomputed around it.
+TEST(LineStore, AnEditedLineKeepsItsNulBytes) {
+  struct Case {
+    std::string text, keys, want;
+  };
+  const Case cases[] = {
+      {"a\0b"s, "X", "Xa\0b"s},                  // typed at the start
+      {"a\0b"s, "<End>X", "a\0bX"s},             // typed at the end
+      {"a\0b"s, "<End><BS>", "a\0"s},            // the byte after it deleted
+      {"a\0b"s, "<Del>", "\0b"s},                // the byte before it deleted
+      {"\t\0x"s, "<End><BS><Home>Y", "Y\t\0"s},  // TAB filler shrinks, the NUL stays
+      {"ab\0"s, "^Q^YZ", "Z"s},                  // deleted with the rest of the line
+      {"x\0 \0  "s, "<End>y", "x\0 \0y"s},       // trailing blanks still go
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.load(c.text);
+    f.run(c.keys);
+    EXPECT_EQ(f.text(), c.want) << ::testing::PrintToString(c.text) << " " << c.keys;
+  }
 }
 
 TEST(LineStore, TypingInsertsAndOverwritesAndFillsTheGapWithBlanks) {
@@ -103,6 +145,20 @@ TEST(LineStore, ALineOf248ColumnsLoadsAndOneOf249IsSplitAfter242) {
   f.console.type("x<Esc>");  // only Esc confirms
   f.run("");
   EXPECT_EQ(f.text(), fits + "\r\n" + longer.substr(0, 242) + "\r\n" + longer.substr(242) + "\r\n");
+}
+
+// The exit dialogue says how many lines a save writes split: those the
+// cursor reached, counted until the next reset; a long line never reached
+// stays whole.
+TEST(LineStore, SplitsOfOverLongLinesAreCountedUntilTheNextReset) {
+  EditorFixture f;
+  const std::string never = std::string(300, 'c') + "\r\n";
+  f.load(std::string(249, 'a') + "\r\nx\r\n" + std::string(260, 'b') + "\n" + never);
+  f.run("<Esc><Down><Down><Down><Esc>");  // Esc: past "Line too long - CR inserted"
+  EXPECT_EQ(f.ed.SplitLineCount(), 2);
+  EXPECT_TRUE(f.text().ends_with("\n" + never)) << "a line the cursor never reached was split";
+  f.ed.Reset();
+  EXPECT_EQ(f.ed.SplitLineCount(), 0);
 }
 
 // Loading an over-long line puts a CR LF in front of the byte in column 242.
@@ -234,10 +290,10 @@ TEST(LineStore, ALineWithATypedCrOrNulIsRedrawnFromTheTextOnceLeft) {
   f.load(std::string("abcd\r\nx\0y\r\nnext\r\n", 17));
   f.console.type("<Right><Right>^P^M<Down>");
   f.console.then([&f] { EXPECT_EQ(f.rows(1, 3), "ab\nx y\nnext"); });
-  f.console.type("<Down>");  // the NUL is dropped as the line is stored
-  f.console.then([&f] { EXPECT_EQ(f.rows(1, 3), "ab\nxy\nnext"); });
+  f.console.type("<Down>");  // the text's row shows the NUL, which stays
+  f.console.then([&f] { EXPECT_EQ(f.rows(1, 3), "ab\nx@y\nnext"); });
   f.run("");
-  EXPECT_EQ(f.text(), testing::crlf("ab\rcd\nxy\nnext\n"));
+  EXPECT_EQ(f.text(), std::string("ab\rcd\r\nx\0y\r\nnext\r\n", 18));
 }
 
 }  // namespace

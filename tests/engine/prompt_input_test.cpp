@@ -12,6 +12,7 @@
 #include "engine/base/installation_area.h"
 #include "engine/loop/command_table.h"
 #include "support/editor_fixture.h"
+#include "support/map_texts.h"
 
 namespace kavrin::engine {
 namespace {
@@ -220,20 +221,25 @@ struct PromptCase {
   int bells;
 };
 
+// A file kept as bytes for its UTF-8: more characters than its map holds.
+const std::string kFull = testing::beyondTheMap();
+const std::string kFullHeld = testing::beyondTheMap("\r\n");
+
 const PromptCase kPromptCases[] = {
-    {"kept as bytes for its UTF-8: a Find answer beyond ASCII beeps", "a \xE2\x82\xAC\n",
-     "^QF<x82>a^P<x82><Enter><Enter>", Answer::kFind, "a", "a \xE2\x82\xAC\r\n", 2},
-    {"a refused byte leaves the offered answer as it was", "a \xE2\x82\xAC\n",
-     "^QFa<Enter><Enter>^QF<x82><Enter><Enter><Esc>", Answer::kFind, "a", "a \xE2\x82\xAC\r\n", 1},
-    {"so does the Replace answer", "a \xE2\x82\xAC\n", "^QAa<Enter><x82>b<Enter>N<Enter>",
-     Answer::kReplace, "b", "b \xE2\x82\xAC\r\n", 1},
+    {"kept as bytes for its UTF-8: a Find answer beyond ASCII beeps", "a " + kFull + "\n",
+     "^QF<x82>a^P<x82><Enter><Enter>", Answer::kFind, "a", "a " + kFullHeld + "\r\n", 2},
+    {"a refused byte leaves the offered answer as it was", "a " + kFull + "\n",
+     "^QFa<Enter><Enter>^QF<x82><Enter><Enter><Esc>", Answer::kFind, "a", "a " + kFullHeld + "\r\n",
+     1},
+    {"so does the Replace answer", "a " + kFull + "\n", "^QAa<Enter><x82>b<Enter>N<Enter>",
+     Answer::kReplace, "b", "b " + kFullHeld + "\r\n", 1},
     {"a UTF-8 file: the PC byte goes in and is found", "caf\xC3\xA9\n", "^QF<x82><Enter><Enter>!",
      Answer::kFind, "\x82", "caf\x82!\r\n", 0},
     {"a PC file: as today", "caf\x82\r\n", "^QA<x82><Enter>e<Enter>N<Enter>", Answer::kReplace, "e",
      "cafe\r\n", 0},
     // The file named "\xC3\xA9" (the character of the PC byte 82h) holds "zz".
-    {"a block file name takes every byte", "a \xE2\x82\xAC\n", "^KR<x82><Enter>",
-     Answer::kBlockFileName, "\x82", "zza \xE2\x82\xAC\r\n", 0},
+    {"a block file name takes every byte", "a " + kFull + "\n", "^KR<x82><Enter>",
+     Answer::kBlockFileName, "\x82", "zza " + kFullHeld + "\r\n", 0},
 };
 
 void PrintTo(const PromptCase& c, std::ostream* os) {

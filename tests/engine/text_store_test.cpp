@@ -78,13 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The run start goes to the cursor offset the caller gave.
         Case{"RunStartIntoTheRemainder", kLong, "<Esc>!",
              kLongSplit + "X!YZ" + a(17) + "\r\nend\r\n", 0, 0, 3 + 281},
-        // A NUL from the text is a byte of its own before the occurrence.
-        // The line must not have been visited: storing a line drops its NULs.
+        // A NUL from the text is a byte of its own before the occurrence,
+        // and it stays when the edited line is stored.
         Case{"FindBehindANulFromTheText", "z\r\na\0bcd\r\n"s, "^QFc<Enter><Enter>!",
-             "z\r\nabc!d\r\n"},
+             "z\r\na\0bc!d\r\n"s},
         Case{"FindBackwardsOverANulFromTheText", "a\0bcd\r\nz\r\n"s, "^QFc<Enter>B<Enter>!",
-             "ab!cd\r\nz\r\n", 0, 0, 7},
-        Case{"FindBehindATabAndANul", "z\r\n\t\0c\r\n"s, "^QFc<Enter><Enter>!", "z\r\n\tc!\r\n"},
+             "a\0b!cd\r\nz\r\n"s, 0, 0, 7},
+        Case{"FindBehindATabAndANul", "z\r\n\t\0c\r\n"s, "^QFc<Enter><Enter>!", "z\r\n\t\0c!\r\n"s},
         // The block commands stand on the first character of the copy, of
         // the read text and of the moved block, in the remainder.
         Case{"CopyBlockMakingTheLineOverLong", kBlockAbove, "^KC<Esc>!",

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "instance/editor_instance.h"
+#include "platform/cp437.h"
 #include "support/editor_fixture.h"
+#include "support/map_texts.h"
 
 namespace kavrin::instance {
 namespace {
@@ -35,6 +37,25 @@ const Sample kSamples[] = {
     {"CrLfWithItsMark", "x\r\ny\r\n\x1A"},
     {"PcBytesWithoutAMark", "caf\x82\r\n"},
     {"EuroSign", "price: 5 \xE2\x82\xAC\nnext\n"},
+    // Characters the PC set lacks, each given a byte of the file's map.
+    {"ReadmeWithQuotesAndDashes",
+     "# Notes\n\nCopyright \xC2\xA9 2024 \xE2\x80\x94 \xE2\x80\x98quoted\xE2\x80\x99, "
+     "\xE2\x80\x9C"
+     "double\xE2\x80\x9D\xE2\x80\xA6\n"},
+    {"CzechText",
+     "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBEllu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\n"
+     "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+     "belsk\xC3\xA9 \xC3\xB3"
+     "dy\n"},
+    {"RussianText",
+     "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91\n"
+     "\xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xBC\xD1\x8F\xD0\xB3\xD0\xBA\xD0\xB8\xD1\x85\n"},
+    {"GreekText",
+     "\xCE\x93\xCE\xB1\xCE\xB6\xCE\xAD\xCE\xB5\xCF\x82 \xCE\xBA\xCE\xB1\xE1\xBD\xB6\n"
+     "\xCE\xBC\xCF\x85\xCF\x81\xCF\x84\xCE\xB9\xE1\xBD\xB2\xCF\x82\n"},
+    {"CjkAndEmoji", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\xF0\x9F\x98\x80 ok \xF0\x9F\x91\x8D\n"},
+    {"CombiningMarks", "e\xCC\x81 a\xCC\x8A\nn\xCC\x83o\xCC\x88\n"},
+    {"CrLfWithMappedCharacters", "one \xE2\x80\x94 two\r\nthree\r\n"},
 };
 
 class RoundTrip : public ::testing::TestWithParam<Sample> {};
@@ -60,6 +81,31 @@ TEST_P(RoundTrip, ReadBlockAndWriteBlockGiveTheFileBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The files of other languages, one character typed at the end of their
+// second line: git sees that one line changed and nothing else.
+class OneEdit : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(OneEdit, GivesAOneLineDiff) {
+  const Sample& s = GetParam();
+  EditorFixture f;
+  EditorFixture::writeFile(f.dir() / "before", s.bytes);
+  f.load(s.bytes);
+  f.run("<Down><End>x");
+  ASSERT_EQ(f.ed.Save(false), kSaved);
+  const std::string command =
+      "git diff --no-index --numstat " + (f.dir() / "before").string() + " " + f.file().string();
+  FILE* diff = ::popen(command.c_str(), "r");
+  ASSERT_NE(diff, nullptr);
+  char line[4096] = {};
+  std::string out;
+  while (std::fgets(line, sizeof line, diff)) out += line;
+  ::pclose(diff);
+  EXPECT_EQ(out.substr(0, 4), "1\t1\t") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(, OneEdit, ::testing::ValuesIn(std::end(kSamples) - 7, std::end(kSamples)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileForms, OneEditGivesAOneLineDiff) {
@@ -116,8 +162,14 @@ TEST(FileForms, ReadBlockTakesItsFileByTheRulesOfLoad) {
       {"a ^Z far from the end is text", "a\n", "b\x1A\n" + lines(60),
        "b\x1A\r\n" + crlfLines(60) + "a\r\n"},
       // The edited file must stay valid UTF-8: the block's UTF-8 stays UTF-8.
-      {"UTF-8 into a file kept as bytes for its UTF-8", "\xE2\x82\xAC\n", "\xC3\xA9\n",
-       "\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+      {"UTF-8 into a file kept as bytes for its UTF-8", testing::beyondTheMap() + "\n",
+       "\xC3\xA9\n", "\xC3\xA9\r\n" + testing::beyondTheMap("\r\n") + "\r\n"},
+      // Characters outside the PC set take bytes of the text's map: the em
+      // dash the one it has, the euro sign a new one.
+      {"UTF-8 into a UTF-8 file", "\xE2\x80\x94\n", "\xE2\x82\xAC\xE2\x80\x94\n",
+       "\xB1\xB0\r\n\xB0\r\n"},
+      // The PC character of a byte the text gave away takes another byte.
+      {"PC bytes into a UTF-8 file", "\xE2\x80\x94\n", "\xB0\r\n", "\xB1\r\n\xB0\r\n"},
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,6 +179,25 @@ TEST(FileForms, ReadBlockTakesItsFileByTheRulesOfLoad) {
     f.run("^KRblock<Enter>");
     EXPECT_EQ(f.text(), c.text);
   }
+}
+
+// A block whose characters the text's map cannot all hold is refused with
+// the reason, and nothing of it is inserted; the text saves as it was.
+TEST(FileForms, ReadBlockIntoAFullMapIsRefusedWhole) {
+  std::string full;
+  for (char32_t ch = 0x400; ch < 0x400 + 127; ++ch) platform::appendUtf8(full, ch);
+  EditorFixture f;
+  EditorFixture::writeFile(f.dir() / "block", "ok \xE2\x80\x94\n");
+  f.load(full + "\n");
+  ASSERT_EQ(f.ed.form.characters, Characters::kUtf8);
+  f.console.type("^KRblock<Enter>");
+  std::string shown;
+  f.console.then([&] { shown = f.console.screen().rowText(0); });
+  f.run("<Esc>");
+  EXPECT_NE(shown.find("No room in the text for the block's characters"), std::string::npos)
+      << shown;
+  EXPECT_EQ(f.ed.Save(false), 0);
+  EXPECT_EQ(EditorFixture::readFile(f.file()), full + "\n");
 }
 
 TEST(FileForms, NewFilesAreLfAndUtf8) {

@@ -99,7 +99,8 @@ TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
     uint16_t offset;  // of y in the held text
   } cases[] = {
       {"LF, UTF-8", "\xEF\xBB\xBFint x = y;\nint\n", 8},
-      {"CR LF, kept as bytes", "\xEF\xBB\xBFint x = y;\r\nint\r\n", 11},
+      {"CR LF, UTF-8", "\xEF\xBB\xBFint x = y;\r\nint\r\n", 8},
+      {"kept as bytes", "\xEF\xBB\xBFint x = y;\r\nint \xE9\r\n", 11},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -203,6 +203,11 @@ std::vector<Keystroke> pasted(std::string_view bytes) {
   for (char c : bytes) out.push_back({static_cast<uint8_t>(c), 0, true});
   return out;
 }
+// Pasted characters that found no byte, which the engine counts.
+std::vector<Keystroke> leftOut(int n) {
+  return std::vector<Keystroke>(static_cast<size_t>(n),
+                                {kNoPcCharacter.ascii, kNoPcCharacter.scan, true});
+}
 std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -225,7 +230,7 @@ const PasteCase kPastes[] = {
     {"Esc in a paste is text", {"\x1b[200~\x1b[A\x1b[201~"}, pasted("\x1b[A")},
     {"UTF-8 in a paste",
      {"\x1b[200~\xc3\xa9\xe2\x98\xba\xe2\x82\xac\x1b[201~"},
-     pasted("\x82") + parseKeys("<NoPcChar><NoPcChar>")},
+     pasted("\x82") + leftOut(2)},
     {"end mark split across reads", {"\x1b[200~a\x1b[2", "01~b"}, pasted("a") + parseKeys("b")},
     {"typing after a paste is keys again",
      {"\x1b[200~x\x1b[201~\x1b[A\x13"},
@@ -270,6 +275,29 @@ TEST(KeyDecoder, BracketedPaste) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(decode({c.what, c.chunks, false, ""}), c.keys);
   }
+}
+
+// With the text's character map, a typed or pasted character outside the PC
+// set takes a byte of its own, the same one each time, and only a full map
+// leaves it out.
+TEST(KeyDecoder, CharactersTakeTheirBytesFromTheMap) {
+  CharMap map;
+  map.reset(true);
+  KeyDecoder d;
+  d.setCharMap(&map);
+  d.feed("\xE2\x80\x94\xE2\x98\xBA\xC3\xA9\xE2\x80\x94");
+  d.feed("\x1b[200~\xE2\x80\x9Cx\xE2\x80\x9D\x1b[201~");
+  std::vector<Keystroke> got;
+  while (d.hasKey()) got.push_back(d.takeKey());
+  EXPECT_EQ(got, parseKeys("<xB0><xB1><x82><xB0>") + pasted("\xB2x\xB3"));
+  EXPECT_EQ(map.charOf(0xB1), U'\u263A');
+  // Fill the map: the next new character is left out, a known one is not.
+  for (char32_t ch = 0x400; map.take(ch) >= 0; ++ch) {
+  }
+  d.feed("\xE6\x97\xA5\xE2\x80\x94\x1b[200~\xE6\x97\xA5\x1b[201~");
+  got.clear();
+  while (d.hasKey()) got.push_back(d.takeKey());
+  EXPECT_EQ(got, parseKeys("<NoPcChar><xB0>") + leftOut(1));
 }
 
 // Keys without a name in the key notation.

@@ -11,6 +11,7 @@
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/text_pos.h"
+#include "platform/char_map.h"
 #include "platform/file_form.h"
 
 namespace kavrin::platform {
@@ -67,6 +68,11 @@ inline constexpr uint8_t kTruncated = 0x04;
 inline constexpr uint8_t kMessageWrapped = 0x08;
 // Set whenever storing a line changed the text; cleared by whoever asks.
 inline constexpr uint8_t kStoreChanged = 0x10;
+// The loaded line was edited (an editing command ran on it): storing writes
+// it back even where its bytes are the ones it was loaded with. Without it a
+// line is written back only when the LineBuffer no longer holds what loading
+// put there.
+inline constexpr uint8_t kEdited = 0x20;
 }  // namespace lineflag
 
 // The four attribute bytes of a colour set, used by index.
@@ -247,6 +253,21 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // The character map of the text: what each text byte stands for, and the
+  // bytes typed characters outside the PC set take. The caller's; null for
+  // the plain PC map.
+  platform::CharMap* charMap;
+  // Characters of the paste now coming in that had no byte and were left
+  // out; 0 again at the first key that is not pasted.
+  uint16_t pasteLeftOut;
+  // The message that a character could not be taken was shown in this run.
+  bool mapFullSaid;
+  // One bit per LineBuffer position (bit q % 8 of byte q / 8): set where the
+  // position holds a NUL read from the text, which is written back when the
+  // line is stored; every other NUL in the LineBuffer is a TAB's filler.
+  uint8_t lineTextNuls[(kLineBufferSize + 7) / 8];
+  // Over-long lines split on loading since the last reset.
+  uint16_t splitLineCount;
   // True when the error NextError or PrevError showed last stands at the
   // text's first byte: NextError moves on from it instead of showing it
   // again. Any other error shown clears it.
@@ -268,6 +289,13 @@ struct Workspace {
   bool blockShown() const { return params.modeFlags & mode::kBlockShown; }
   const ColourSet& colours() const { return activeColourSet; }
 };
+
+// The text's character map: the caller's, or the plain PC map, which takes
+// no character, where the caller gave none.
+inline platform::CharMap& textChars(Workspace& w) {
+  static platform::CharMap plain;
+  return w.charMap ? *w.charMap : plain;
+}
 
 static_assert(std::is_trivially_copyable_v<Workspace>);
 // The two-state bytes of the record are bools: one byte each, as before.

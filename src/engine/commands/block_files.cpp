@@ -38,16 +38,16 @@ constexpr const char* kEndsEarlyQuestion =
 
 enum class PathResult { kComposed, kEmpty, kTooLong };
 
-// The name typed in PC bytes as a Linux name holds it: each PC byte from 80h
+// The name typed in text bytes as a Linux name holds it: each byte from 80h
 // up as its character in UTF-8, so that a typed "é" names "é".
-std::string nameFromTyped(std::string_view typed) {
+std::string nameFromTyped(const platform::CharMap& map, std::string_view typed) {
   std::string name;
   for (char c : typed) {
     const auto b = static_cast<uint8_t>(c);
     if (b < 0x80) {
       name.push_back(c);
     } else {
-      platform::appendUtf8(name, platform::cp437ToUnicode(b));
+      platform::appendUtf8(name, map.charOf(b));
     }
   }
   return name;
@@ -67,7 +67,7 @@ PathResult composePath(Workspace& w) {
   // ends there, as the path's C string would end it anyway.
   answer = answer.substr(0, answer.find('\0'));
   if (answer.empty()) return PathResult::kEmpty;
-  const std::string typed = nameFromTyped(answer);
+  const std::string typed = nameFromTyped(textChars(w), answer);
   const std::string_view ext = w.setup.defaultExt ? w.setup.defaultExt : "";
   std::string path = platform::composeFullName(typed, ext);
   if (path.size() + 1 > sizeof w.pathBuffer && typed.front() != '/') {
@@ -136,22 +136,54 @@ bool validBlock(Workspace& w) {
 }
 
 // The most bytes a block file can have whose text fits in `free` bytes: a
-// character may take three bytes in UTF-8, a byte-order mark three, and the
+// character may take four bytes in UTF-8, a byte-order mark three, and the
 // bytes behind an end-of-file mark near the end are not part of the text.
 size_t mostBlockFileBytes(size_t free) {
-  return 3 * free + 3 + platform::kEndMarkSpan;
+  return 4 * free + 3 + platform::kEndMarkSpan;
 }
 
-// The form a block file's bytes are taken in: by the rules of loading, but
-// in an edited file kept byte for byte for its UTF-8, UTF-8 comes in as it
-// stands, so that its characters stay UTF-8.
-platform::FileForm blockFileForm(Workspace& w, std::string_view data, bool marked) {
-  platform::FileForm form = platform::detectForm(data, marked);
-  if (w.fileForm.foreignUtf8 && form.characters == platform::Characters::kUtf8) {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A block file's bytes as the text takes them: their form, and the bytes
+// to translate (the file's, or made from them).
+struct BlockSource {
+  platform::FileForm form;
+  std::string_view bytes;
+  std::string made;  // where `bytes` lies when the file's bytes were widened
+};
+
+// How a block file's bytes come into the text, by the rules of loading.
+// Into a UTF-8 text every character comes as itself: a UTF-8 file's
+// characters, or a byte file's PC characters, each through the text's map.
+// Into a text kept as bytes, UTF-8 that needs characters outside the PC set
+// comes as it stands, so that its characters stay UTF-8.
+void takeBlockSource(const platform::FileForm& textForm, const platform::CharMap& textMap,
+                     std::string_view data, bool marked, BlockSource& source) {
+  platform::CharMap blockMap;
+  platform::FileForm& form = source.form;
+  form = platform::detectForm(data, marked, blockMap);
+  source.bytes = data;
+  if (textMap.takesCharacters()) {
+    if (form.characters == platform::Characters::kBytes && !form.foreignUtf8) {
+      for (char c : data) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80)
+          source.made.push_back(c);
+        else
+          platform::appendUtf8(source.made, platform::cp437ToUnicode(b));
+      }
+      source.bytes = source.made;
+    } else {
+      form.byteOrderMark = data.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    }
+    form.characters = platform::Characters::kUtf8;
+    return;
+  }
+  if (form.characters == platform::Characters::kUtf8 &&
+      (textForm.foreignUtf8 || blockMap.givenCount() > 0)) {
     form.characters = platform::Characters::kBytes;
     form.byteOrderMark = false;
   }
-  return form;
 }
 
 }  // namespace
@@ -184,13 +216,13 @@ void WriteBlock(Workspace& w) {
       // A standard stream gets the block alone, written to the stream.
       platform::FileForm plain = w.fileForm;
       plain.byteOrderMark = false;
-      const std::string bytes = platform::toDisk(block, plain);
+      const std::string bytes = platform::toDisk(block, plain, textChars(w));
       result = platform::writeAll(stream, reinterpret_cast<const uint8_t*>(bytes.data()),
                                   bytes.size()) == bytes.size()
                    ? WriteResult::kWritten
                    : WriteResult::kDiskFull;
     } else {
-      std::string bytes = platform::toDisk(block, w.fileForm);
+      std::string bytes = platform::toDisk(block, w.fileForm, textChars(w));
       // Read back, the block would end at its own ^Z: the user decides.
       if (platform::endsEarlyWhenRead(bytes, w.fileForm.endMark)) {
         showLabel(w, {kEndsEarlyQuestion}, false);
@@ -240,16 +272,30 @@ void ReadBlock(Workspace& w) {
     // The same end-of-file cut as the edited file's.
     const platform::MarkedText cut = platform::cutAtEndMark(bytes);
     const std::string_view data = cut.text;
-    const platform::FileForm form = blockFileForm(w, data, cut.marked);
-    const size_t held = platform::heldSize(data, form);
+    BlockSource source;
+    platform::CharMap& textMap = textChars(w);
+    takeBlockSource(w.fileForm, textMap, data, cut.marked, source);
+    const size_t held = platform::heldSize(source.bytes, source.form);
     if (read == platform::ReadResult::kTooLarge || held >= static_cast<size_t>(room)) {
       showMessageAndWait(w, "ERROR: Out of space");
       return;
     }
+    // The block's characters all find a byte in the text's map, or none of
+    // the block comes in.
+    platform::CharMap map = textMap;
+    if (source.form.characters == platform::Characters::kUtf8) {
+      std::string_view body = source.bytes;
+      if (source.form.byteOrderMark) body.remove_prefix(kByteOrderMark.size());
+      if (!platform::takeAll(map, body)) {
+        showMessageAndWait(w, "ERROR: No room in the text for the block's characters");
+        return;
+      }
+    }
     if (held > 0) {
       resizeText(w, P, static_cast<int>(held));
-      platform::toHeld(data, form, &w.at(P));
+      platform::toHeld(source.bytes, source.form, map, &w.at(P));
     }
+    textMap = map;
     w.blockBegin() = P;
     w.blockEnd() = P + static_cast<int>(held);
     w.modeFlags() |= mode::kBlockShown;

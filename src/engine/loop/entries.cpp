@@ -73,11 +73,16 @@ void engineInit(Workspace& w) {
   initPrompt(w.blockFileName);
   w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
+  std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
+  w.splitLineCount = 0;
   w.lineBufferGuard[0] = kCR;
   w.lineBufferGuard[1] = kLF;
   for (TextPos& m : w.placeMarkers) m = TextPos();
   w.fileForm = platform::FileForm{};
   w.startMessage = nullptr;
+  w.charMap = nullptr;
+  w.pasteLeftOut = 0;
+  w.mapFullSaid = false;
   chooseScreenGeometry(w);
 }
 
@@ -89,6 +94,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  w.splitLineCount = 0;
   w.errorShownAtStart = false;
 }
 

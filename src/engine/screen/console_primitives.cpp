@@ -265,10 +265,18 @@ uint8_t consoleReadKey(Workspace& w) {
     return scan;
   }
   platform::Keystroke k = w.console->readKeystroke();
+  if (k.pasted && k.ascii == 0) {
+    // A pasted character with no byte: read as the keystroke that stands
+    // for one, and counted for the paste.
+    if (w.pasteLeftOut < UINT16_MAX) ++w.pasteLeftOut;
+    w.pendingScanCode = k.scan;
+    return 0;
+  }
   if (k.pasted) {
     w.keyPasted = true;
     return k.ascii;
   }
+  w.pasteLeftOut = 0;  // a key: the paste is over
   if (k.ascii != 0) return k.ascii;
   if (k.scan == 0) return kCtrlC;  // Ctrl-Break
   w.pendingScanCode = k.scan;

@@ -26,10 +26,40 @@ bool queued(const Workspace& w) {
 // the indentation the pasted text brings.
 constexpr int kLineStartAfterPaste[] = {kLineStart, kLineDown};
 
+// Why a character found no byte in the text.
+const char* noByteReason(Workspace& w) {
+  return textChars(w).takesCharacters() ? "no free byte for more characters"
+                                        : "the file is kept as bytes";
+}
+
+// Once the paste now coming in has stopped, says how many of its characters
+// it left out (the paste may go on after a pause: the count then grows).
+void notePasteLeftOut(Workspace& w) {
+  if (w.pasteLeftOut == 0 || keyAvailable(w)) return;
+  holdMessage(w, {"Pasted text: ", MessagePart::number(w.pasteLeftOut),
+                  w.pasteLeftOut == 1 ? " character left out, " : " characters left out, ",
+                  noByteReason(w)});
+}
+
+// A typed or pasted character that has no byte in the text and none free:
+// a bell (one for a whole paste), and the reason once a run.
+void characterLeftOut(Workspace& w) {
+  if (w.pasteLeftOut > 0) {
+    if (w.pasteLeftOut == 1) beep(w);
+    notePasteLeftOut(w);
+    return;
+  }
+  beep(w);
+  if (w.mapFullSaid) return;
+  w.mapFullSaid = true;
+  holdMessage(w, {"Character not entered: ", noByteReason(w)});
+}
+
 // A byte of pasted text, entered through commands by number whatever keys
 // the tables give them: a line break as InsertLine, LineDown and LineStart,
 // a control byte through LiteralChar, anything else as a typed character.
 CommandRead pastedText(Workspace& w, uint8_t byte) {
+  notePasteLeftOut(w);
   // Prompts look at the sequence that gave a command; it is the pasted byte.
   w.keySeqLen = 1;
   w.keySeq[0] = byte;
@@ -124,7 +154,7 @@ CommandRead readCommand(Workspace& w) {
     if (m.kind == KeyMatch::kNone || w.keySeqLen == sizeof w.keySeq) {
       if (!isControl(w.keySeq[0])) return {CommandRead::kCharacter, w.keySeq[0], 0};
       if (w.keySeqLen == 2 && w.keySeq[0] == 0 && w.keySeq[1] == platform::kScanNoPcCharacter)
-        beep(w);
+        characterLeftOut(w);
       return {CommandRead::kNothing, 0, 0};
     }
     bool shown = echoPendingKeys(w);

@@ -108,7 +108,8 @@ void writeZText(Workspace& w, const char* text) {
 
 void writeZTextUpper(Workspace& w, const char* text) {
   const std::string_view name(text);
-  for (size_t at = 0; at < name.size();) writeGlyph(w, upper(platform::shownPcByte(name, at)));
+  for (size_t at = 0; at < name.size();)
+    writeGlyph(w, upper(platform::shownByte(w.charMap, name, at)));
 }
 
 void numberToText(Workspace& w, uint32_t v, int width) {

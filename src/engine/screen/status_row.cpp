@@ -151,7 +151,7 @@ void showFileName(Workspace& w) {
   const std::string_view shown(slash ? slash + 1 : name);
   std::string glyphs;
   for (size_t at = 0; at < shown.size();)
-    glyphs.push_back(static_cast<char>(upper(platform::shownPcByte(shown, at))));
+    glyphs.push_back(static_cast<char>(upper(platform::shownByte(w.charMap, shown, at))));
   // A name longer than the room to the window's right edge loses its first
   // characters, never its end (the extension, the part that tells files
   // apart), and never wraps onto the first text row.

@@ -100,7 +100,9 @@ void refresh(Workspace& w, bool stopForKeys) {
     testKey = true;
     if (w.redrawFrom > w.winRows) break;
     int r = w.redrawFrom++;
-    if (r == w.cursorRow) {
+    // The cursor row shows the LineBuffer while the line is loaded; a line
+    // stored meanwhile is drawn from the text like any other.
+    if (r == w.cursorRow && (w.lineFlags & lineflag::kLoaded)) {
       p = skipPastLineFeed(w, p);
       testKey = false;
       continue;

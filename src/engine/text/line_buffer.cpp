@@ -27,75 +27,122 @@ void shiftMarksRight(Workspace& w, LineCol from) {
     w.lineBlockEnd = static_cast<LineMark>(std::min<int>(w.lineBlockEnd + 1, kLastCol));
 }
 
+void setTextNulBit(uint8_t* nuls, LineCol q, bool on) {
+  const auto bit = static_cast<uint8_t>(1u << (q % 8));
+  nuls[q / 8] = static_cast<uint8_t>(on ? (nuls[q / 8] | bit) : (nuls[q / 8] & ~bit));
+}
+bool textNulBit(const uint8_t* nuls, LineCol q) {
+  return nuls[q / 8] >> (q % 8) & 1;
+}
+
 // Opens one column at q (bytes q..246 move to q+1..247; 247 is lost, 248
-// becomes blank) without touching the marks.
+// becomes blank) without touching the marks. Position q holds no NUL from
+// the text until the caller says so.
 void openColumn(Workspace& w, LineCol q) {
   if (q < kLineUsable - 1)
     std::memmove(&w.lineBuffer[q + 1], &w.lineBuffer[q], static_cast<size_t>(kLineUsable - 1 - q));
+  for (LineCol p = kLineUsable - 1; p > q; --p)
+    setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p - 1));
+  if (q < kLineBufferSize) setTextNulBit(w.lineTextNuls, q, false);
   w.lineBuffer[kLineUsable] = ' ';
+  setTextNulBit(w.lineTextNuls, kLineUsable, false);
 }
 
-// True when columns before E hold a CR, an LF or a NUL that is not a TAB's
-// filler.
+// True when columns before E hold a CR, an LF or a NUL from the text: the
+// row drawn from the text shows them otherwise than the LineBuffer's row.
 bool showsDifferentlyFromText(const Workspace& w, LineCol end) {
-  return walkTabSpans(w, end, [&](LineCol q) {
-           uint8_t b = w.lineBuffer[q];
-           return b == kCR || b == kLF || b == kFiller;
-         }) < end;
+  for (LineCol q = 0; q < end && q < kLineBufferSize; ++q) {
+    uint8_t b = w.lineBuffer[q];
+    if (b == kCR || b == kLF || isTextNul(w, q)) return true;
+  }
+  return false;
 }
 
 enum class LoadEnd { kFits, kOverLong };
+
+// How loading lays the line at lineStart out in LineBuffer columns.
+struct LineLayout {
+  LoadEnd end = LoadEnd::kFits;
+  TextPos after;       // the text position after the loaded bytes
+  int textLen = 0;     // the loaded bytes, the CR included
+  LineCol filled = 0;  // the first position after them
+};
+
+// Lays the line at lineStart out into `cols` (250 columns, blanks after the
+// loaded bytes) and `nuls` (the NULs read from the text), as loading does;
+// atByte(t, q) is called before the byte at t is laid out in column q. The
+// walk stops when the 250 columns run out; a line whose content is wider
+// than the 248 usable columns is over-long, also when no CR ends it.
+template <class AtByte>
+LineLayout layOutLine(const Workspace& w, uint8_t* cols, uint8_t* nuls, AtByte atByte) {
+  LineLayout out;
+  std::memset(nuls, 0, sizeof w.lineTextNuls);
+  int room = kLineBufferSize;
+  TextPos t = w.lineStart;
+  const TextPos end = w.params.textEnd;
+  LineCol q = 0;
+  bool endsWithCR = false;
+  while (t < end) {
+    atByte(t, q);
+    uint8_t b = w.at(t);
+    if (b == kLF) break;
+    if (b == kFiller) setTextNulBit(nuls, q, true);
+    cols[q++] = (b == kCR) ? ' ' : b;
+    ++out.textLen;
+    ++t;
+    if (--room == 0) {
+      out.end = LoadEnd::kOverLong;
+      break;
+    }
+    if (b == kCR) {
+      endsWithCR = true;
+      break;
+    }
+    if (b == kTAB) {
+      int filler = fillerAfterTab(q - 1);
+      for (int i = 0; i < filler && room > 0; ++i, --room) cols[q++] = kFiller;
+      if (room == 0) {
+        out.end = LoadEnd::kOverLong;
+        break;
+      }
+    }
+  }
+  if (q - (endsWithCR ? 1 : 0) > kLineUsable) out.end = LoadEnd::kOverLong;
+  std::memset(&cols[q], ' ', static_cast<size_t>(kLineBufferSize - q));
+  out.after = t;
+  out.filled = q;
+  return out;
+}
 
 // Fills the LineBuffer from the text at lineStart; stops when the 250
 // columns run out.
 LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   w.lineFlags |= lineflag::kLoaded;
-  w.lineTextLen = 0;
+  w.lineFlags &= static_cast<uint8_t>(~lineflag::kEdited);
   w.lineBlockBegin = kMarkBeforeLine;
   w.lineBlockEnd = kMarkBeforeLine;
   w.lineMarkFlags = 0;
-  int room = kLineBufferSize;
-  TextPos t = w.lineStart;
-  TextPos end = w.textEnd();
-  LineCol q = 0;
-  LoadEnd result = LoadEnd::kFits;
-  while (t < end) {
-    if (t == w.blockBegin()) {
+  const TextPos begin = w.params.blockBegin, blockEnd = w.params.blockEnd;
+  const LineLayout laid = layOutLine(w, w.lineBuffer, w.lineTextNuls, [&](TextPos t, LineCol q) {
+    if (t == begin) {
       w.lineBlockBegin = static_cast<LineMark>(q);
       w.lineMarkFlags |= linemark::kBeginInLine;
     }
-    if (t == w.blockEnd()) {
+    if (t == blockEnd) {
       w.lineBlockEnd = static_cast<LineMark>(q);
       w.lineMarkFlags |= linemark::kEndInLine;
     }
-    uint8_t b = w.at(t);
-    if (b == kLF) break;
-    w.lineBuffer[q++] = (b == kCR) ? ' ' : b;
-    ++w.lineTextLen;
-    ++t;
-    if (--room == 0) {
-      result = LoadEnd::kOverLong;
-      break;
-    }
-    if (b == kCR) break;
-    if (b == kTAB) {
-      int filler = fillerAfterTab(q - 1);
-      for (int i = 0; i < filler && room > 0; ++i, --room) w.lineBuffer[q++] = kFiller;
-      if (room == 0) {
-        result = LoadEnd::kOverLong;
-        break;
-      }
-    }
-  }
+  });
+  w.lineTextLen = static_cast<uint8_t>(laid.textLen);
+  const TextPos t = laid.after;
   // A mark on the byte after the line's CR (normally its LF) lies after the
   // line: the CR is inside a block that ends there, as the text row shows.
   if (!(w.lineMarkFlags & linemark::kEndInLine) && w.blockEnd() >= t)
     w.lineBlockEnd = kMarkAfterLine;
   if (!(w.lineMarkFlags & linemark::kBeginInLine) && w.blockBegin() >= t)
     w.lineBlockBegin = kMarkAfterLine;
-  std::memset(&w.lineBuffer[q], ' ', static_cast<size_t>(kLineBufferSize - q));
-  if (filled) *filled = q;
-  return result;
+  if (filled) *filled = laid.filled;
+  return laid.end;
 }
 
 // True when the row drawn from the text for the line just loaded is not the
@@ -120,6 +167,37 @@ bool textRowDiffers(Workspace& w, LineCol filled) {
   return false;
 }
 
+// True when the LineBuffer holds the line as loading lays it out from the
+// text; `filled` is then the first position after the loaded bytes.
+bool holdsLoadedLine(const Workspace& w, LineCol* filled) {
+  uint8_t cols[kLineBufferSize];
+  uint8_t nuls[sizeof w.lineTextNuls];
+  const LineLayout laid = layOutLine(w, cols, nuls, [](TextPos, LineCol) {});
+  *filled = laid.filled;
+  if (laid.textLen != w.lineTextLen || std::memcmp(cols, w.lineBuffer, sizeof cols) != 0)
+    return false;
+  for (LineCol q = 0; q < kLineBufferSize; ++q)
+    if (cols[q] == kFiller && textNulBit(nuls, q) != isTextNul(w, q)) return false;
+  return true;
+}
+
+// Ends a loaded line that was not edited: the text keeps it as it is; the
+// in-line marks go back to the bytes of their columns (a mark beyond the
+// line's content to its CR, or to its LF when a bare LF ends it). `filled`
+// is the first position after the loaded bytes.
+void leaveUnedited(Workspace& w, LineCol filled) {
+  const int n = w.lineTextLen;
+  const bool endsWithCR = n > 0 && w.at(w.lineStart + n - 1) == kCR;
+  const int content = n - (endsWithCR ? 1 : 0);
+  auto textPosOf = [&](LineMark m) { return w.lineStart + std::min(bytesBefore(w, m), content); };
+  if (markInLine(w, linemark::kBeginInLine)) w.blockBegin() = textPosOf(w.lineBlockBegin);
+  if (markInLine(w, linemark::kEndInLine)) w.blockEnd() = textPosOf(w.lineBlockEnd);
+  w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kEdited));
+  // The row was drawn from the LineBuffer; where the text's own row shows
+  // the line otherwise, the rows from the cursor row on are drawn again.
+  if (textRowDiffers(w, filled)) w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
+}
+
 }  // namespace
 
 bool loadLine(Workspace& w) {
@@ -141,6 +219,7 @@ bool loadLine(Workspace& w) {
     w.at(P) = kCR;
     w.at(P + 1) = kLF;
     followSplit(w, P);
+    ++w.splitLineCount;
     fillFromText(w);
     trackColumn(w, w.cursorPtr);
     markAllRows(w);
@@ -172,6 +251,16 @@ void storeLine(Workspace& w) {
   storeLineTo(w, lastNonBlank(w) + 1);
 }
 
+bool lineEdited(const Workspace& w) {
+  if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return false;
+  LineCol filled = 0;
+  return (w.lineFlags & lineflag::kEdited) || !holdsLoadedLine(w, &filled);
+}
+
+void markLineEdited(Workspace& w) {
+  if (w.lineFlags & lineflag::kLoaded) w.lineFlags |= lineflag::kEdited;
+}
+
 void storeLineTo(Workspace& w, LineCol end) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
   if (w.lineFlags & lineflag::kTruncated) {
@@ -184,6 +273,12 @@ void storeLineTo(Workspace& w, LineCol end) {
     return;
   }
   end = std::clamp<LineCol>(end, 0, kLineBufferSize);
+  LineCol filled = 0;
+  if (!(w.lineFlags & lineflag::kEdited) && end == lastNonBlank(w) + 1 &&
+      holdsLoadedLine(w, &filled)) {
+    leaveUnedited(w, filled);
+    return;
+  }
   // The row drawn from the buffer shows the line as stored up to its last
   // non-blank; storing blanks beyond it (a block target, a join at the
   // cursor) changes the row when a shown block's mark lies among them.
@@ -207,12 +302,13 @@ void storeLineTo(Workspace& w, LineCol end) {
   // Marks beyond `end` are pulled back to it (a mark there ends on the CR); only
   // now, so that a store refused for lack of room leaves them alone.
   clampLineMarks(w, end);
-  w.lineFlags &= static_cast<uint8_t>(~lineflag::kLoaded);
+  w.lineFlags &= static_cast<uint8_t>(~(lineflag::kLoaded | lineflag::kEdited));
+  w.lineTextLen = static_cast<uint8_t>(n);
   // The row drawn from the buffer no longer shows the line as stored when a
-  // CR, an LF or a NUL was typed into it (the CR hides the rest of the line,
-  // the LF starts a new line and moves the rows below down, the NUL is
-  // dropped) or when its blank tail changed: the rows from the cursor row on
-  // are drawn again from the text.
+  // CR or an LF was typed into it (the CR hides the rest of the line, the LF
+  // starts a new line and moves the rows below down), when it holds a NUL
+  // from the text (shown as a letter there) or when its blank tail changed:
+  // the rows from the cursor row on are drawn again from the text.
   if (showsDifferentlyFromText(w, end)) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
     w.shownLineStart = TextPos();  // an LF written over a byte adds a line without a resize
@@ -224,7 +320,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   for (LineCol q = 0; q <= end; ++q) {
     if (q == w.lineBlockBegin) w.blockBegin() = out;
     if (q == w.lineBlockEnd) w.blockEnd() = out;
-    if (q < end && w.lineBuffer[q] != kFiller) ++out;
+    if (q < end && !isFiller(w, q)) ++out;
   }
 }
 
@@ -238,28 +334,27 @@ void removeLinePos(Workspace& w, LineCol q) {
   if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q) --w.lineBlockEnd;
   if (q < kLastCol)
     std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
+  for (LineCol p = q; p < kLastCol; ++p)
+    setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p + 1));
   w.lineBuffer[kLastCol] = ' ';
+  setTextNulBit(w.lineTextNuls, kLastCol, false);
 }
 
 bool inTabSpan(const Workspace& w, LineCol q) {
   return walkTabSpans(w, q, [](LineCol) { return false; }) > q;
 }
 
-bool textNulBefore(const Workspace& w, LineCol end) {
-  return walkTabSpans(w, end, [&](LineCol q) { return w.lineBuffer[q] == kFiller; }) < end;
-}
-
 int bytesBefore(const Workspace& w, LineCol end) {
   int n = 0;
   for (LineCol q = 0; q < end; ++q)
-    if (w.lineBuffer[q] != kFiller) ++n;
+    if (!isFiller(w, q)) ++n;
   return n;
 }
 
 int storedForm(const Workspace& w, LineCol end, uint8_t* out) {
   int n = 0;
   for (LineCol q = 0; q < end; ++q)
-    if (w.lineBuffer[q] != kFiller) out[n++] = w.lineBuffer[q];
+    if (!isFiller(w, q)) out[n++] = w.lineBuffer[q];
   out[n++] = kCR;
   return n;
 }
@@ -268,53 +363,53 @@ bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool rep
   // The blanks after the last non-blank move no content: both walks stop
   // there (or at `at`, where the entry goes).
   const LineCol last = lastNonBlank(w);
-  // The line as reflowLine lays it out: filler recomputed, NULs dropped.
+  // The line as reflowLine lays it out: filler recomputed, a NUL entered
+  // dropped as filler, NULs from the text kept in a column each.
   LineCol col = 0, end = 0;
-  auto place = [&](uint8_t b) {
-    if (b == kFiller) return;
+  auto place = [&](uint8_t b, bool filler) {
+    if (filler) return;
     col = (b == kTAB) ? tabSpanEnd(col) + 1 : col + 1;
     if (b != ' ') end = col;
   };
   for (LineCol q = 0; q <= std::max(last, at); ++q) {
     if (q == at) {
-      for (int i = 0; i < count; ++i) place(byte);
+      for (int i = 0; i < count; ++i) place(byte, byte == kFiller);
       if (replace) continue;
     }
-    place(w.lineBuffer[q]);
+    place(w.lineBuffer[q], isFiller(w, q));
   }
   if (end > kLineUsable) return false;
   if (replace) return true;
   // Before that, the opened columns: the columns before `at` as they stand
   // (a NUL entered, or one from the text, still takes its column), then the
-  // entered bytes, then the rest of the content without its NULs.
+  // entered bytes, then the rest of the content without its filler.
   int rest = 0;
   for (LineCol q = at; q <= last; ++q)
-    if (w.lineBuffer[q] != kFiller) ++rest;
+    if (!isFiller(w, q)) ++rest;
   return at + count + rest <= kLineUsable;
 }
 
 void freeColumnsAfter(Workspace& w, LineCol q, int count) {
   if (lastNonBlank(w) + count < kLineUsable) return;
   for (LineCol p = kLastCol; p > q; --p)
-    if (w.lineBuffer[p] == kFiller) removeLinePos(w, p);
+    if (isFiller(w, p)) removeLinePos(w, p);
 }
 
 void reflowLine(Workspace& w) {
   // A line without TABs and NULs is laid out already (the common case, at
-  // every typed key).
+  // every typed key); no position of it holds a NUL from the text.
   if (!std::memchr(w.lineBuffer, kFiller, kLineBufferSize) &&
       !std::memchr(w.lineBuffer, kTAB, kLineUsable + 1)) {
+    std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
     drawCursorRowTail(w);
     return;
   }
-  // NULs from the text before the cursor are dropped too: the cursor then
-  // follows its byte and the whole row is drawn again.
-  bool cursorShifts = textNulBefore(w, w.cursorPtr);
-  int bytesBeforeCursor = cursorShifts ? bytesBefore(w, w.cursorPtr) : 0;
+  // The filler goes; NULs from the text stay, each in a column of its own.
   for (LineCol q = 0; q < kLineBufferSize;) {
-    if (w.lineBuffer[q] == kFiller) {
+    if (isFiller(w, q)) {
       removeLinePos(w, q);  // each removal brings a blank in at the end
     } else {
+      if (w.lineBuffer[q] != kFiller) setTextNulBit(w.lineTextNuls, q, false);
       ++q;
     }
   }
@@ -330,17 +425,6 @@ void reflowLine(Workspace& w) {
       if (c + 1 < kLineUsable) w.lineBuffer[c + 1] = kFiller;
     }
     c += filler;
-  }
-  if (cursorShifts) {
-    LineCol q = 0;
-    for (int seen = 0; q < kLineUsable; ++q) {
-      if (w.lineBuffer[q] == kFiller) continue;
-      if (seen++ == bytesBeforeCursor) break;
-    }
-    w.cursorPtr = q;
-    trackColumn(w, q);
-    drawCursorRow(w);
-    return;
   }
   drawCursorRowTail(w);
 }
@@ -362,18 +446,35 @@ void clampLineMarks(Workspace& w, LineCol q) {
 }
 
 void splitLineAtCursor(Workspace& w) {
+  markLineEdited(w);
   storeLine(w);
   TextPos P = cursorTextPos(w);
   resizeText(w, P, +2);
   w.at(P) = kCR;
   w.at(P + 1) = kLF;
+  // The first part is an edited line too: the blanks that stood before the
+  // cursor are its trailing blanks.
+  TextPos from = P;
+  while (from > w.lineStart && w.at(from - 1) == ' ') --from;
+  if (from < P) resizeText(w, from, -(P - from));
 }
 
 void joinNextLine(Workspace& w, LineCol end) {
+  markLineEdited(w);
+  // The line ends at the first LF after its loaded part: an LF typed into the
+  // line (stored before its CR) starts a line of its own and is no joint.
+  if (!nextLineStart(w, w.lineStart + w.lineTextLen)) {
+    // The last line: nothing to join, and no blanks to keep up to `end`.
+    storeLine(w);
+    ensureLineLoaded(w);
+    return;
+  }
   storeLineTo(w, end);
-  if (auto next = nextLineStart(w, w.lineStart)) {
-    const TextPos joint = *next - 2;
-    resizeText(w, joint, -2);
+  const TextPos stored = w.lineStart + w.lineTextLen;
+  if (auto next = nextLineStart(w, stored)) {
+    const TextPos lf = *next - 1;
+    const TextPos joint = (lf > w.lineStart && w.at(lf - 1) == kCR) ? lf - 1 : lf;
+    resizeText(w, joint, -(*next - joint));
     deleteCursorRowLine(w);
     // The cursor stands on the next line's first byte, in column `end`, also
     // when the joined line is over-long and loading it puts that byte in the

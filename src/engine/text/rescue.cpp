@@ -18,9 +18,7 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   };
 
   RescuePieces out;
-  const bool lineEdited =
-      (w.lineFlags & lineflag::kLoaded) && !(w.lineFlags & lineflag::kTruncated);
-  if (lineEdited) {
+  if (lineEdited(w)) {
     const int lineStart = std::clamp<int>(w.lineStart.value(), start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
     out.piece[0] = range(start, lineStart);

@@ -112,6 +112,8 @@ void setModified(Workspace& w) {
   // the text and a stored edit would cut the line apart.
   if ((w.lineFlags & lineflag::kLoaded) && (w.lineFlags & lineflag::kTruncated))
     failCommand(w, "ERROR: Out of space");
+  // Every editing command comes here first: the loaded line is being edited.
+  markLineEdited(w);
   w.params.modified |= 1;
 }
 
