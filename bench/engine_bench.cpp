@@ -193,8 +193,8 @@ void BM_GlobalReplaceNoConfirm(benchmark::State& state) {
   for (auto _ : state) {
     Span span;
     e.open();
-    // F1 is bound nowhere: a key waiting behind the options, as typed ahead.
-    queueSpan(e, span, "^Q^Ae<Enter>ee<Enter>GN<Enter><F1>", false);
+    // F2 is bound nowhere: a key waiting behind the options, as typed ahead.
+    queueSpan(e, span, "^Q^Ae<Enter>ee<Enter>GN<Enter><F2>", false);
     e.console.type("^K^D");
     e.run();
     state.SetIterationTime(span.seconds());

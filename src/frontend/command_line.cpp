@@ -1,7 +1,6 @@
 #include "frontend/command_line.h"
 
-#include <charconv>
-#include <limits>
+#include <algorithm>
 #include <string_view>
 
 #ifndef KAVRIN_VERSION
@@ -12,26 +11,19 @@ namespace kavrin::frontend {
 
 namespace {
 
-constexpr unsigned long kMaxNumber = std::numeric_limits<unsigned long>::max();
-
-// A number of one or more digits and nothing else, at least 1; a number too
-// large to hold is taken as the largest (a line past the end is the last).
-bool readCount(std::string_view digits, unsigned long& value) {
-  if (digits.empty()) return false;
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec == std::errc::result_out_of_range) value = kMaxNumber;
-  return end == digits.data() + digits.size() && value >= 1;
-}
-
-// "+LINE" or "+LINE:COL", the '+' already taken off.
-bool readPlace(std::string_view text, StartPlace& place) {
-  const size_t colon = text.find(':');
-  place.column = 1;
-  if (colon == text.npos) return readCount(text, place.line);
-  return readCount(text.substr(0, colon), place.line) &&
-         readCount(text.substr(colon + 1), place.column);
+// The options that say how the file is edited, the ones KAVRIN may hold as
+// well; false when `arg` is none of them.
+bool readSetting(std::string_view arg, EditChoices& choices) {
+  if (arg == "--lf") {
+    choices.form = SaveForm::kLf;
+  } else if (arg == "--crlf") {
+    choices.form = SaveForm::kCrLf;
+  } else if (arg == "--pc") {
+    choices.pc = true;
+  } else {
+    return instance::readModeOption(arg, choices.modes);
+  }
+  return true;
 }
 
 CommandLine failed(std::string error) {
@@ -43,8 +35,26 @@ CommandLine failed(std::string error) {
 
 }  // namespace
 
-CommandLine parseCommandLine(std::span<const char* const> args) {
+std::string readOptionsVariable(std::string_view value, EditChoices& choices) {
+  constexpr std::string_view kBlanks = " \t";
+  for (size_t at = value.find_first_not_of(kBlanks); at != value.npos;
+       at = value.find_first_not_of(kBlanks, at)) {
+    const size_t end = std::min(value.find_first_of(kBlanks, at), value.size());
+    const std::string_view word = value.substr(at, end - at);
+    if (!readSetting(word, choices)) {
+      if (word == "-h" || word == "--help" || word == "-V" || word == "--version" ||
+          word == "--keys" || word == "--" || (word.size() > 1 && word[0] == '+'))
+        return std::string(word) + " belongs on the command line";
+      return "unknown option " + std::string(word);
+    }
+    at = end;
+  }
+  return {};
+}
+
+CommandLine parseCommandLine(std::span<const char* const> args, std::string_view variable) {
   CommandLine result;
+  const std::string variableError = readOptionsVariable(variable, result.choices);
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -64,20 +74,15 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
       result.action = Action::kKeys;
       return result;
     }
-    if (arg == "--lf") {
-      result.choices.form = SaveForm::kLf;
-    } else if (arg == "--crlf") {
-      result.choices.form = SaveForm::kCrLf;
-    } else if (arg == "--pc") {
-      result.choices.pc = true;
-    } else if (arg == "-") {
+    if (readSetting(arg, result.choices)) continue;
+    if (arg == "-") {
       CommandLine refused = failed(
           "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the terminal");
       refused.showUsage = false;
       return refused;
     } else if (arg.size() > 1 && arg[0] == '+') {
-      StartPlace place;
-      if (!readPlace(arg.substr(1), place))
+      const std::optional<StartPlace> place = engine::readTextPlace(arg.substr(1));
+      if (!place)
         return failed("kavrin: not a place in the file: " + std::string(arg) +
                       " (give +LINE or +LINE:COL)");
       result.choices.place = place;
@@ -88,6 +93,12 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
     }
   }
   if (i == args.size()) return CommandLine{};  // no file name: the usage line
+  if (!variableError.empty()) {
+    CommandLine refused =
+        failed("kavrin: in " + std::string(kOptionsVariable) + ": " + variableError);
+    refused.showUsage = false;
+    return refused;
+  }
   result.action = Action::kEdit;
   result.fileName = args[i];
   for (++i; i < args.size(); ++i) result.notOpened.emplace_back(args[i]);
@@ -98,22 +109,35 @@ std::string helpText() {
   return "Usage: kavrin [OPTION]... [+LINE[:COL]] FILE\n"
          "Edit FILE full-screen in the terminal. A FILE that does not exist starts\n"
          "empty. Leave with ^K^D: kavrin asks whether to save and whether to keep\n"
-         "the previous file as a .BAK copy.\n"
+         "the previous file as a .BAK copy. In the editor, F1 shows the keys.\n"
          "\n"
-         "  +LINE[:COL]     start with the cursor on line LINE (at column COL)\n"
-         "      --lf        save with LF line ends, as Linux text files have\n"
-         "      --crlf      save with CR LF line ends and an end-of-file byte (1A)\n"
-         "      --pc        take the file as PC bytes: each byte a PC character, CR LF\n"
-         "                  line ends, an end-of-file byte on save\n"
-         "      --keys      print every command with its keys, and exit\n"
-         "  -h, --help      print this help, and exit\n"
-         "  -V, --version   print the version, and exit\n"
-         "      --          end of the options: the next argument is the file name\n"
+         "  +LINE[:COL]       start with the cursor on line LINE (at column COL)\n"
+         "      --lf          save with LF line ends, as Linux text files have\n"
+         "      --crlf        save with CR LF line ends and an end-of-file byte (1A)\n"
+         "      --pc          take the file as PC bytes: each byte a PC character, CR LF\n"
+         "                    line ends, an end-of-file byte on save\n"
+         "      --tabs        start in tab mode: Tab enters a TAB\n"
+         "      --no-tabs     start with Tab filling blanks up to the line above's words\n"
+         "      --indent      start with auto-indent on: a new line starts indented\n"
+         "      --no-indent   start with auto-indent off\n"
+         "      --keys        print every command with its keys, and exit\n"
+         "  -h, --help        print this help, and exit\n"
+         "  -V, --version     print the version, and exit\n"
+         "      --            end of the options: the next argument is the file name\n"
          "\n"
          "Without --lf or --crlf a file is saved in the form it was loaded in: an LF\n"
          "file (no CR in it) keeps LF line ends, a UTF-8 file stays UTF-8, any other\n"
          "file keeps its bytes and gets one end-of-file byte; a new file is LF and\n"
          "UTF-8.\n"
+         "\n"
+         "Without --tabs or --no-tabs, a file named Makefile, makefile, GNUmakefile\n"
+         "or *.mk, and a file whose indented lines mostly begin with a TAB, start in\n"
+         "tab mode. Without --indent or --no-indent, a file in which more than half\n"
+         "of the lines that hold more than blanks begin with a blank or a TAB starts\n"
+         "with auto-indent on.\n"
+         "\n"
+         "The environment variable KAVRIN holds options read before the command\n"
+         "line's, for example KAVRIN=\"--indent --lf\"; the command line's win.\n"
          "\n"
          "Exit status: 0 after the closing line, 1 after an error, 128+N when ended\n"
          "by signal N.\n"

@@ -8,10 +8,11 @@
 
 #include "engine/base/command_numbers.h"
 #include "engine/base/workspace.h"
+#include "engine/text/text_place.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
-#include "frontend/start_place.h"
 #include "instance/help_keys.h"
+#include "instance/start_modes.h"
 #include "platform/end_mark.h"
 #include "platform/file_form.h"
 #include "platform/file_replace.h"
@@ -24,7 +25,7 @@ namespace {
 
 // No exit keys: only Quit ends a run.
 constexpr uint8_t kNoExitKeys[] = {0};
-// Insert mode on; auto-indent and tab mode off.
+// Insert mode on; auto-indent and tab mode as the file and the user say.
 constexpr uint16_t kStartModes = 1;
 
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
@@ -49,11 +50,14 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (choices.form == SaveForm::kLf) editor.form.forceLf();
   if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();
+  instance::setStartModes(editor, choices.modes);
+  static const std::string program = versionLine();
+  editor.help.program = program.c_str();
   if (choices.place)
     editor.params.cursorOffset =
-        startOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
-                                     editor.params.textEnd.value()),
-                    *choices.place);
+        engine::placeOffset(std::string_view(reinterpret_cast<const char*>(editor.text()),
+                                             editor.params.textEnd.value()),
+                            *choices.place);
   const int16_t ended = runFollowingDisplay(con, editor);
   // The dialogue's lines go below the shell's own output where the editor
   // had a screen of its own.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <span>
@@ -15,7 +16,7 @@
 #include "frontend/program_name.h"
 #include "frontend/terminal_guard.h"
 #include "instance/editor_instance.h"
-#include "instance/key_chart.h"
+#include "engine/loop/key_chart.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
@@ -81,8 +82,10 @@ int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
   if (!checkProgramName()) return 1;
   endIfSignalled();  // while it waited for a key
+  const char* variable = std::getenv(kOptionsVariable);
   const CommandLine args =
-      parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0));
+      parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0),
+                       variable ? variable : "");
   switch (args.action) {
     case Action::kUsage:
       writePlainLine(kUsageLine);
@@ -92,7 +95,7 @@ int runFrontEnd(int argc, char** argv) {
     case Action::kVersion:
       return answer(versionLine() + "\n");
     case Action::kKeys:
-      return answer(instance::ownKeyChart());
+      return answer(engine::ownKeyChart());
     case Action::kError:
       writeErrorLine(args.error);
       if (args.showUsage) writeErrorLine(kUsageLine);

@@ -114,6 +114,7 @@ int16_t EditorInstance::Run(std::string_view keys) {
   if (n > 0) std::memcpy(params.pendingKeys, keys.data(), n);
   engine::Workspace& w = workspace();
   w.fileForm = form;
+  w.helpPage = &help;
   w.charMap = &charMap();
   w.mapFullSaid = false;
   w.pasteLeftOut = 0;

@@ -72,6 +72,9 @@ class EditorInstance {
   // file commands. A caller may change it between Load and Save, for example
   // with form.forceCrLf() or form.forceLf().
   FileForm form{};
+  // What the help screen shows beside the key tables: the program, the
+  // caller's own keys. Its texts must outlive the runs.
+  engine::HelpPage help{};
   // Set before Load: the file is taken in the editor's own form whatever
   // its bytes (the --pc option): bytes as PC characters, CR LF, and the
   // end-of-file byte on save.

@@ -6,7 +6,7 @@
 
 #include "engine/base/command_numbers.h"
 #include "engine/loop/command_table.h"
-#include "instance/key_chart.h"
+#include "engine/loop/key_chart.h"
 #include "platform/key_names.h"
 
 namespace kavrin::keys {
@@ -151,7 +151,7 @@ class Reader {
     }
     t.delimiterCount = 0;
     for (std::string_view w : words) {
-      std::optional<uint8_t> b = instance::delimiterByte(w);
+      std::optional<uint8_t> b = engine::delimiterByte(w);
       if (!b) {
         say(Finding::kError, n,
             quoted(w) + " is no delimiter; write one character, Tab, Blank, NUL or <xHH>");
@@ -271,7 +271,7 @@ std::string writeKeyFile(const KeyTables& t) {
       "# The word delimiters, one a word: Tab, Blank and NUL by name. Blank and\n"
       "# NUL stay 24th and 25th: the space-filling Tab uses them as its own set.\n";
   out += std::string(kDelimitersWord);
-  for (int i = 0; i < t.delimiterCount; ++i) out += " " + instance::delimiterName(t.delimiters[i]);
+  for (int i = 0; i < t.delimiterCount; ++i) out += " " + engine::delimiterName(t.delimiters[i]);
   return out + "\n";
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/loop/command_table.h"
-#include "instance/key_chart.h"
+#include "engine/loop/key_chart.h"
 #include "instance/program_name_rule.h"
 #include "keys/key_file.h"
 #include "keys/program_file.h"
@@ -117,7 +117,7 @@ std::vector<std::string> changes(const engine::KeyTables& from, const engine::Ke
   }
   auto delimiters = [](const engine::KeyTables& t) {
     std::string s;
-    for (int i = 0; i < t.delimiterCount; ++i) s += " " + instance::delimiterName(t.delimiters[i]);
+    for (int i = 0; i < t.delimiterCount; ++i) s += " " + engine::delimiterName(t.delimiters[i]);
     return s;
   };
   if (delimiters(from) != delimiters(to))
@@ -136,7 +136,7 @@ int show(const std::string& program) {
   int status = 0;
   auto p = openProgram(program, status);
   if (!p) return status;
-  std::cout << instance::keyChart(p->tables);
+  std::cout << engine::keyChart(p->tables);
   return std::cout.flush() ? 0 : fail("cannot write to standard output");
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/command_numbers.h"
@@ -19,6 +20,23 @@ namespace {
 
 // Insert mode on, and the run starts at the first error.
 constexpr uint16_t kStartModes = engine::mode::kInsert | engine::mode::kFirstErrorAtStart;
+
+// The exit keys on the help screen, in the order of their table.
+constexpr engine::HostKey kHostKeys[] = {
+    {"SaveAndNextFile", "save a changed file, on to the next"},
+    {"LeaveTheRest", "leave this file and the rest"},
+};
+consteval size_t exitKeyCount() {
+  size_t n = 0;
+  for (size_t i = 0; kMakeExitKeys[i] != 0; i += 1 + kMakeExitKeys[i]) ++n;
+  return n;
+}
+static_assert(std::size(kHostKeys) == exitKeyCount(), "every exit key on the help screen");
+const engine::HelpPage kHelpPage{.program = "kavrin-make " KAVRIN_VERSION,
+                                 .hostTitle = "kavrin-make",
+                                 .exitKeys = kHostKeys,
+                                 .exitKeyCount = static_cast<int>(std::size(kHostKeys)),
+                                 .errorKeys = true};
 
 std::string loadProblem(uint16_t result) {
   switch (result) {
@@ -67,7 +85,8 @@ std::string shownName(std::string_view file) {
 
 TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
-                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes) {
+                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes,
+                     const instance::ModeChoice& modes) {
   const std::string name = shownName(file.file);
   if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, frontend::windowRight(con),
                   frontend::windowBottom(con), con.console().snow(), kStartModes, "", kMakeExitKeys,
@@ -83,6 +102,8 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
   // A crash signal from outside keeps the text too, as in kavrin.
   const std::unique_ptr<frontend::CrashRescue> crash = frontend::prepareCrashRescue(editor);
   editor.Reset();
+  instance::setStartModes(editor, modes);
+  editor.help = kHelpPage;
   std::vector<std::vector<uint16_t>> shared;
   records = errorRecords(editor, diskText, diagnostics, file, &shared);
   for (const std::vector<uint16_t>& group : shared) joinErrorTexts(group);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instance/editor_instance.h"
+#include "instance/start_modes.h"
 #include "make/diagnostic_parser.h"
 #include "make/error_places.h"
 #include "platform/text_console.h"
@@ -47,13 +48,14 @@ std::string shownName(std::string_view file);
 // Sets up `editor` as the front end does, with kavrin-make's exit key,
 // loads the file, hands it the error list (kept in `records`, which must
 // outlive the editor's use of it) and the texts of errorText, and runs it
-// starting at the first error. F10 saves a changed file without a backup;
-// ^K^D runs the exit dialogue; Alt-Q asks once whether to save a changed
-// file, then ends the walk. Throws FatalError when the editor cannot be
-// set up or a save fails.
+// starting at the first error, in the modes the file and `modes` give it.
+// F10 saves a changed file without a backup; ^K^D runs the exit dialogue;
+// Alt-Q asks once whether to save a changed file, then ends the walk.
+// Throws FatalError when the editor cannot be set up or a save fails.
 TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& editor,
                      std::vector<uint8_t>& records, const FileDiagnostics& file,
-                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes);
+                     const std::vector<Diagnostic>& diagnostics, TurnNotes& notes,
+                     const instance::ModeChoice& modes = {});
 
 // Writes the notes, if any, as a line at the foot of the screen (row 25, in
 // the high attribute), and clears them.

@@ -2,13 +2,15 @@
 
 #include <string_view>
 
+#include "frontend/command_line.h"
+
 #ifndef KAVRIN_VERSION
 #error "KAVRIN_VERSION is set by the build from the project's version"
 #endif
 
 namespace kavrin::make {
 
-MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
+MakeCommandLine parseMakeCommandLine(std::span<const char* const> args, std::string_view variable) {
   MakeCommandLine cl;
   size_t i = 0;
   auto fail = [&cl](std::string message) {
@@ -16,6 +18,11 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
     cl.error = "kavrin-make: " + std::move(message);
     return cl;
   };
+  // KAVRIN's other options (the form a save uses) are kavrin's own: a
+  // build's sources keep their form.
+  frontend::EditChoices fromVariable;
+  const std::string variableError = frontend::readOptionsVariable(variable, fromVariable);
+  cl.modes = fromVariable.modes;
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--") {
@@ -66,9 +73,12 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args) {
       cl.logFile = arg.substr(2);
       continue;
     }
+    if (instance::readModeOption(arg, cl.modes)) continue;
     if (arg.size() > 1 && arg[0] == '-') return fail("unknown option '" + std::string(arg) + "'");
     break;
   }
+  if (!variableError.empty())
+    return fail("in " + std::string(frontend::kOptionsVariable) + ": " + variableError);
   for (; i < args.size(); ++i) cl.command.emplace_back(args[i]);
   if (cl.fromLog && cl.logFile.empty()) return fail("the LOGFILE name is empty");
   if (cl.fromLog && !cl.command.empty()) return fail("a command and -f LOGFILE do not go together");
@@ -87,6 +97,10 @@ std::string makeHelpText() {
          "  -f, --file=LOGFILE  read saved build output from LOGFILE instead of running\n"
          "                      a command; '-' reads standard input, and the keys then\n"
          "                      come from the terminal (make 2>&1 | kavrin-make -f -)\n"
+         "      --tabs          start each file in tab mode: Tab enters a TAB\n"
+         "      --no-tabs       start each file with Tab filling blanks\n"
+         "      --indent        start each file with auto-indent on\n"
+         "      --no-indent     start each file with auto-indent off\n"
          "      --columns=UNIT  how a column counts where the log does not show the\n"
          "                      tool: display (a TAB to the next multiple of 8, the\n"
          "                      default), bytes or chars\n"
@@ -99,7 +113,10 @@ std::string makeHelpText() {
          "FILE:LINE.COL, FILE(LINE,COL) (Free Pascal, tsc), Python tracebacks, node's\n"
          "FILE:LINE header, and CMake's 'CMake Error at FILE:LINE'.\n"
          "\n"
-         "Keys: Alt-Q saves a changed file if you say so and leaves the rest.\n"
+         "Each file starts in tab mode and with auto-indent as kavrin starts it: as the\n"
+         "file says, or as the options say, those of the KAVRIN variable first.\n"
+         "Keys: F1 in the editor shows them all; Alt-Q saves a changed file if you say\n"
+         "so and leaves the rest.\n"
          "\n"
          "Exit status: 0 after \"Build clean.\" or a log with no places; else the last\n"
          "build's status (1 for a log that names places); 127 when COMMAND cannot be\n"

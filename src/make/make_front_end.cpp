@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -106,7 +107,8 @@ enum class Next { kBuildAgain, kStop };
 // The files on the terminal, one editor each, then the question. Gives the
 // exit code when the program must end at once (a fatal problem, a signal),
 // else -1 with `next` set.
-int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next& next) {
+int stepThrough(const std::vector<Diagnostic>& diagnostics, const instance::ModeChoice& modes,
+                bool askAgain, Next& next) {
   std::string error;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     writeErrorLine(isatty(STDOUT_FILENO) ? "kavrin-make: standard input is not a terminal"
@@ -129,8 +131,9 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
     instance::EditorInstance editor;
     std::vector<uint8_t> records;
     TurnEnd end = TurnEnd::kEdited;
-    const int code = frontend::runGuarded(
-        con, editor, [&] { end = editAtErrors(con, editor, records, file, diagnostics, notes); });
+    const int code = frontend::runGuarded(con, editor, [&] {
+      end = editAtErrors(con, editor, records, file, diagnostics, notes, modes);
+    });
     if (code != 0) return code;
     if (end == TurnEnd::kLeaveRest) {
       askAgain = false;
@@ -158,8 +161,9 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, bool askAgain, Next&
 
 int runMake(int argc, char** argv) {
   frontend::installTerminalHooks();
-  const MakeCommandLine cl =
-      parseMakeCommandLine({argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)});
+  const char* variable = std::getenv(frontend::kOptionsVariable);
+  const MakeCommandLine cl = parseMakeCommandLine(
+      {argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)}, variable ? variable : "");
   switch (cl.action) {
     case MakeAction::kHelp:
       frontend::writePlain(makeHelpText());
@@ -211,7 +215,7 @@ int runMake(int argc, char** argv) {
     const int buildStatus = cl.fromLog ? 1 : out.status;
     if (cl.fromLog && !keysFromTerminal()) return 1;
     Next next = Next::kStop;
-    code = stepThrough(diagnostics, canRebuild, next);
+    code = stepThrough(diagnostics, cl.modes, canRebuild, next);
     if (code >= 0) return code;
     if (next == Next::kStop) return buildStatus;
   }

@@ -40,6 +40,13 @@ TEST(ReboundKeys, FindOnF2AndQuitOnF10ThroughTheWholeSession) {
   EXPECT_EQ(s.row(25),
             "KAVRIN: \u2191\u2193\u2192\u2190 PgUp/Dn  F10=Quit/Save, F2=Find ^QA=Find/Replace "
             "(like Tobrinax)");
+  // So does the help screen, and it goes back as it came.
+  s.sendKeys("<F1>");
+  ASSERT_TRUE(s.waitUntil([&] {
+    return s.row(4).rfind("Quit" + std::string(28, ' ') + "F10 ", 0) == 0;
+  })) << s.dump();
+  s.sendKeys("<Esc>");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(2) == "alpha"; })) << s.dump();
   // ^Q^F is no key now: the X that follows is typed into the text, not into
   // a prompt.
   s.sendKeys("^Q^FX");

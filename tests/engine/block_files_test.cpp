@@ -34,7 +34,7 @@ void mark(EditorFixture& f, int begin, int end, int cursor) {
 void goTo(EditorFixture& f, int offset) {
   f.console.then(
       [&f, offset] { gotoTextPos(f.ws(), static_cast<TextPos>(f.ws().textStart() + offset)); });
-  f.console.type("<F1>");
+  f.console.type("<F2>");
 }
 
 // Checks the message row when the engine next asks for a key.
@@ -464,7 +464,7 @@ TEST_F(Printing, TheBlockOrWithoutOneTheWholeTextGoesToThePrinterUnchanged) {
   f.console.type("^KP");
   f.console.then([&] { EXPECT_EQ(printed(), "b\r\nc"); });
   f.console.then([&] { f.ws().modeFlags() &= static_cast<uint16_t>(~mode::kBlockShown); });
-  f.console.type("<F1>^KP");  // hidden: the whole text, its final CR included
+  f.console.type("<F2>^KP");  // hidden: the whole text, its final CR included
   f.console.then([] {});
   f.run("");
   EXPECT_EQ(printed(), "b\r\nc" + kText + "\r");

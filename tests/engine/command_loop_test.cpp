@@ -37,7 +37,7 @@ TEST(Run, ASecondRunWithoutResetComesBackToTheCursor) {
   EditorFixture f;
   f.load(crlf("one\ntwo\nthree\n"));
   f.console.then([&f] { f.ws().cursorPtr = 2; });
-  f.console.type("<F1>");
+  f.console.type("<F2>");
   f.run("");
   EXPECT_EQ(f.params().cursorOffset, 2);
   f.console.then([&f] { EXPECT_EQ(f.cursorOffset(), 2); });
@@ -79,9 +79,9 @@ TEST(KeyPath, ExitKeysEndTheRunAndShadowNothingElse) {
 TEST(KeyPath, UnboundAndBrokenSequencesAreDropped) {
   EditorFixture f;
   f.load("\r\n");
-  // F1 is bound nowhere; ^K^Z is no entry; ^K then an arrow drops ^K and the
+  // F2 is bound nowhere; ^K^Z is no entry; ^K then an arrow drops ^K and the
   // arrow's 0, and its scan code 48h then types an H.
-  f.run("a<F1>^Kzb^K<Up>c");
+  f.run("a<F2>^Kzb^K<Up>c");
   EXPECT_EQ(f.text(), "abHc\r\n");
 }
 

@@ -330,7 +330,7 @@ TEST_F(ErrorStepping, OffsetsFollowInsertionsAndRemovalsOfText) {
     EXPECT_EQ(offsetOf(list, 1), 11);
     EXPECT_EQ(offsetOf(list, 2), 16);
   });
-  f.run("<F1>");
+  f.run("<F2>");
   EXPECT_EQ(f.text(), crlf("XYaaaa\nQbbbb\ncccc\n"));
   EXPECT_EQ(f.text()[offsetOf(list, 0)], 'Q');
   EXPECT_EQ(f.text()[offsetOf(list, 2)], 'c');

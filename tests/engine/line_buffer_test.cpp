@@ -33,7 +33,7 @@ void visitLine(EditorFixture& f, int n) {
     for (int i = 0; i < n; ++i) p = static_cast<TextPos>(*nextLineStart(w, p));
     gotoTextPos(w, p);
   });
-  f.console.type("<F1>");
+  f.console.type("<F2>");
 }
 
 // One text, every line visited once: only resting on the lines, and editing

@@ -98,7 +98,7 @@ TEST(TextDisplay, PagingThroughAFullTextDrawsEveryRowRight) {
       for (size_t i = 0; i < target; ++i) p = static_cast<TextPos>(p + lines[i].size() + 2);
       gotoTextPos(w, p);
     });
-    f.console.type("<F1>");  // bound nowhere: lets the loop redraw
+    f.console.type("<F2>");  // bound nowhere: lets the loop redraw
     f.console.then([&f, &expectView, target] {
       // The view shows the target line on the row the tracking chose.
       Workspace& w = f.ws();

@@ -1,5 +1,5 @@
 // The command line read into what the program is asked to do, as a table of
-// argument lists; and where +LINE[:COL] puts the cursor in a loaded text.
+// argument lists, with the options of the KAVRIN variable before them.
 #include "frontend/command_line.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "frontend/start_place.h"
 
 namespace kavrin::frontend {
 namespace {
@@ -110,10 +108,99 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TwoColumns", {"+3:4:5", "a"}, Action::kError, "", {}, {}, {}, "+3:4:5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using instance::ModeChoice;
+
+// The options of the KAVRIN variable come first; the command line's win.
+struct VariableCase {
+  const char* name;
+  const char* variable;
+  std::vector<const char*> args;
+  ModeChoice modes;
+  SaveForm form = SaveForm::kAsLoaded;
+  std::string error = "";  // the whole error line, when there is one
+};
+
+void PrintTo(const VariableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OptionsVariable : public ::testing::TestWithParam<VariableCase> {};
+
+TEST_P(OptionsVariable, IsReadBeforeTheCommandLine) {
+  const VariableCase& c = GetParam();
+  const CommandLine r = parseCommandLine(c.args, c.variable);
+  if (!c.error.empty()) {
+    EXPECT_EQ(r.action, Action::kError);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_FALSE(r.showUsage) << "the command line was right";
+    return;
+  }
+  EXPECT_EQ(r.action, Action::kEdit) << r.error;
+  EXPECT_EQ(r.choices.modes, c.modes);
+  EXPECT_EQ(r.choices.form, c.form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OptionsVariable,
+    ::testing::Values(
+        VariableCase{"NoVariable", "", {"a"}, {}},
+        VariableCase{"Tabs", "", {"--tabs", "a"}, {.tabs = true}},
+        VariableCase{"NoTabs", "", {"--no-tabs", "a"}, {.tabs = false}},
+        VariableCase{"Indent", "", {"--indent", "a"}, {.indent = true}},
+        VariableCase{"NoIndent", "", {"--no-indent", "a"}, {.indent = false}},
+        VariableCase{"LastOnTheLineWins", "", {"--tabs", "--no-tabs", "a"}, {.tabs = false}},
+        VariableCase{"FromTheVariable", "--indent --lf", {"a"}, {.indent = true}, SaveForm::kLf},
+        VariableCase{"BlanksAndTabsBetween",
+                     " \t--tabs\t \t--no-indent  ",
+                     {"a"},
+                     {.tabs = true, .indent = false}},
+        VariableCase{"TheCommandLineWins",
+                     "--indent --tabs --lf",
+                     {"--no-indent", "--crlf", "a"},
+                     {.tabs = true, .indent = false},
+                     SaveForm::kCrLf},
+        VariableCase{"UnknownInTheVariable",
+                     "--tabs --bogus",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: unknown option --bogus"},
+        VariableCase{"AFileNameInTheVariable",
+                     "notes.txt",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: unknown option notes.txt"},
+        VariableCase{"APlaceInTheVariable",
+                     "+3",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: +3 belongs on the command line"},
+        VariableCase{"HelpInTheVariable",
+                     "--help",
+                     {"a"},
+                     {},
+                     SaveForm::kAsLoaded,
+                     "kavrin: in KAVRIN: --help belongs on the command line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bad variable does not stand in the way of help, the version or the
+// usage line, and a bad command line is said first.
+TEST(OptionsVariableErrors, AreSaidOnlyWhenAFileIsEdited) {
+  const std::vector<const char*> help = {"--help"}, none = {}, bad = {"--bogus", "a"};
+  EXPECT_EQ(parseCommandLine(help, "--bogus").action, Action::kHelp);
+  EXPECT_EQ(parseCommandLine(none, "--bogus").action, Action::kUsage);
+  EXPECT_EQ(parseCommandLine(bad, "--worse").error, "kavrin: unknown option --bogus");
+  const std::vector<const char*> file = {"a"};
+  EXPECT_TRUE(parseCommandLine(file, "--pc").choices.pc) << "a setting like the others";
+}
+
 TEST(HelpText, NamesEveryOptionAndWhereToReadMore) {
   const std::string help = helpText();
-  for (const char* word : {"+LINE[:COL]", "--lf", "--crlf", "--keys", "-h, --help", "-V, --version",
-                           "--", "man kavrin", "kavrin --keys"})
+  for (const char* word :
+       {"+LINE[:COL]", "--lf", "--crlf", "--tabs", "--no-tabs", "--indent", "--no-indent", "KAVRIN",
+        "F1", "--keys", "-h, --help", "-V, --version", "--", "man kavrin", "kavrin --keys"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   size_t start = 0;
   while (start < help.size()) {
@@ -128,38 +215,6 @@ TEST(NotOpenedLine, NamesEachName) {
   EXPECT_EQ(notOpenedLine({"b"}), "kavrin edits one file; not opened: b");
   EXPECT_EQ(notOpenedLine({"b", "c d"}), "kavrin edits one file; not opened: b c d");
 }
-
-struct PlaceCase {
-  const char* name;
-  std::string text;  // as the editor holds it
-  StartPlace place;
-  uint16_t offset;
-};
-
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class StartOffset : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(StartOffset, IsThePlaceInTheText) {
-  EXPECT_EQ(startOffset(GetParam().text, GetParam().place), GetParam().offset);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    , StartOffset,
-    ::testing::Values(PlaceCase{"EmptyText", "", {5, 3}, 0},
-                      PlaceCase{"FirstLine", "one\r\ntwo\r\n", {1, 1}, 0},
-                      PlaceCase{"SecondLine", "one\r\ntwo\r\n", {2, 1}, 5},
-                      PlaceCase{"Column", "one\r\ntwo\r\n", {2, 3}, 7},
-                      PlaceCase{"ColumnPastTheEndIsTheEnd", "one\r\ntwo\r\n", {2, 40}, 8},
-                      PlaceCase{"TabIsOneColumn", "\tx\r\n", {1, 2}, 1},
-                      PlaceCase{"LinePastTheEndIsTheLast", "one\r\ntwo\r\n", {99, 1}, 5},
-                      PlaceCase{"LastLineWithoutBreak", "one\r\ntwo", {2, 9}, 8},
-                      PlaceCase{"LastOfEmptyLines", "\r\n\r\n", {9, 1}, 2},
-                      PlaceCase{"BareLineFeeds", "a\nb\nc", {3, 1}, 4},
-                      PlaceCase{"LargestLine", "a\r\nb\r\n", {~0UL, ~0UL}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavrin::frontend

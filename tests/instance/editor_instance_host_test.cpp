@@ -91,7 +91,7 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   look();
   console.type("<Alt-X>");  // on to the second error
   look();
-  console.type(";<F1>");    // the missing semicolon, typed at the error's place
+  console.type(";<F2>");    // the missing semicolon, typed at the error's place
   console.type("<Alt-E>");  // back: the second error, now on the semicolon
   look();
   console.type("<Alt-E>");  // and the first

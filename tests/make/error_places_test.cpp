@@ -203,5 +203,32 @@ TEST(MakeCommandLine, OptionsThenTheCommandAsItIs) {
     EXPECT_EQ(parseMakeCommandLine(args).columns, unit) << args[0];
 }
 
+// The modes each file starts in: KAVRIN's first, then the options before the
+// command; the options after it are the command's.
+TEST(MakeCommandLine, ModesFromTheVariableAndTheOptions) {
+  struct Case {
+    const char* variable;
+    std::vector<const char*> args;
+    instance::ModeChoice modes;
+    std::vector<std::string> command;
+    std::string error;  // "" when none
+  };
+  const Case cases[] = {
+      {"", {}, {}, {"make"}, ""},
+      {"", {"--tabs", "--indent"}, {.tabs = true, .indent = true}, {"make"}, ""},
+      {"--no-indent --lf", {}, {.indent = false}, {"make"}, ""},
+      {"--no-tabs", {"--tabs", "make", "--no-tabs"}, {.tabs = true}, {"make", "--no-tabs"}, ""},
+      {"--bogus", {}, {}, {}, "kavrin-make: in KAVRIN: unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const MakeCommandLine cl = parseMakeCommandLine(c.args, c.variable);
+    EXPECT_EQ(cl.error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(cl.modes, c.modes);
+    EXPECT_EQ(cl.command, c.command);
+  }
+}
+
 }  // namespace
 }  // namespace kavrin::make

@@ -177,6 +177,37 @@ TEST(KavrinMake, AnEndingSignalKeepsTheUnsavedText) {
   EXPECT_TRUE(s.waitForText("a.txt.save")) << s.dump();
 }
 
+bool anyRowStartsWith(const PtySession& s, const std::string& start) {
+  for (const std::string& row : s.rowsText())
+    if (row.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// kavrin-make's help lists its own keys with the editor's.
+TEST(KavrinMake, TheHelpScreenAddsItsOwnKeys) {
+  TempDir dir;
+  dir.write("a.txt", "one\n");
+  dir.write("build.log", "a.txt:1:one\n");
+  PtySession s({.program = kProgram, .args = {"-f", "build.log"}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("Error 1: one")) << s.dump();
+  s.sendKeys("<F1>");
+  ASSERT_TRUE(s.waitForText("Esc or F1: back to the text")) << s.dump();
+  s.sendKeys("^QC");  // to the end of the list
+  ASSERT_TRUE(s.waitUntil([&] { return anyRowStartsWith(s, "SaveAndNextFile    F10"); }))
+      << s.dump();
+  EXPECT_TRUE(anyRowStartsWith(s, "NextError          Alt-X")) << s.dump();
+  EXPECT_TRUE(anyRowStartsWith(s, "PrevError          Alt-E")) << s.dump();
+  EXPECT_TRUE(anyRowStartsWith(s, "LeaveTheRest       Alt-Q")) << s.dump();
+  s.sendKeys("<F10>");  // nothing while the help is shown
+  s.sendKeys("<Esc>");
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(1).find("Line 1 ") != std::string::npos; }))
+      << s.dump();
+  s.sendKeys("<F10>");
+  ASSERT_TRUE(s.waitForText("Build again? Y/N")) << s.dump();
+  s.send("n");
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+}
+
 // The runs that never open the editor, on a terminal: a clean build, a
 // failed one that names no place, a command or log that is not there, a bad
 // option.

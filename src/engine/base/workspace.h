@@ -10,6 +10,7 @@
 
 #include "engine/base/ascii.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/help_page.h"
 #include "engine/base/text_pos.h"
 #include "platform/char_map.h"
 #include "platform/file_form.h"
@@ -104,6 +105,16 @@ struct SetupParams {
 };
 
 struct Workspace;
+
+// A screen of its own that a command draws over the whole window while it
+// reads keys (the help). A new window size draws it again.
+class OwnScreen {
+ public:
+  virtual void redraw() = 0;
+
+ protected:
+  ~OwnScreen() = default;
+};
 
 // Gives the text for an error number of the caller's ErrorList.
 using ErrorTextSource = const char* (*)(uint16_t errorNumber);
@@ -272,6 +283,14 @@ struct Workspace {
   // text's first byte: NextError moves on from it instead of showing it
   // again. Any other error shown clears it.
   bool errorShownAtStart;
+  // The caller's part of the help screen (null: the key tables alone); the
+  // caller sets it before every run.
+  const HelpPage* helpPage;
+  // The answer of the GotoLine prompt, offered again at the next.
+  PromptString<15> lineAnswer;
+  // The screen a command shows over the window; null while the window shows
+  // the text.
+  OwnScreen* ownScreen;
 
   // The workspace's bytes, the text area included.
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

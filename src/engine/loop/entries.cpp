@@ -71,6 +71,7 @@ void engineInit(Workspace& w) {
   initPrompt(w.replaceString);
   initPrompt(w.optionString);
   initPrompt(w.blockFileName);
+  initPrompt(w.lineAnswer);
   w.delimiterSet = delimiterTable(w.setup.installArea);
   std::memset(w.lineBuffer, ' ', sizeof w.lineBuffer);
   std::memset(w.lineTextNuls, 0, sizeof w.lineTextNuls);
@@ -83,6 +84,8 @@ void engineInit(Workspace& w) {
   w.charMap = nullptr;
   w.pasteLeftOut = 0;
   w.mapFullSaid = false;
+  w.helpPage = nullptr;
+  w.ownScreen = nullptr;
   chooseScreenGeometry(w);
 }
 
@@ -156,6 +159,8 @@ void engineResize(Workspace& w) {
     placeTextCursor(w);
     updateStatus(w);
   }
+  // The text is ready for when the screen over it goes.
+  if (w.ownScreen) w.ownScreen->redraw();
   selectAttr(w, attr);
   w.screenOutput = output;
 }

@@ -10,12 +10,18 @@
 
 #include "engine/base/installation_area.h"
 
-namespace kavrin::instance {
+namespace kavrin::engine {
+
+// One line of the chart: the name in 19 columns, the primary key in 13, the
+// secondary key, in readable form ("" for none), no blanks at the end.
+std::string chartLine(std::string_view name, const KeySequence& primary,
+                      const KeySequence& secondary);
+// The chart's line for command n under `tables`.
+std::string chartLine(const KeyTables& tables, int command);
 
 // One line per command that has a key (and every assigned command, keys or
-// not): the name in 19 columns, the primary key in 13, the secondary key;
-// then a blank line and "Word delimiters:" with the delimiters.
-std::string keyChart(const engine::KeyTables& tables);
+// not), then a blank line and "Word delimiters:" with the delimiters.
+std::string keyChart(const KeyTables& tables);
 // The chart of this program's own installation area.
 std::string ownKeyChart();
 
@@ -25,4 +31,4 @@ std::string delimiterName(uint8_t byte);
 // The byte of a delimiter written as delimiterName writes it.
 std::optional<uint8_t> delimiterByte(std::string_view name);
 
-}  // namespace kavrin::instance
+}  // namespace kavrin::engine

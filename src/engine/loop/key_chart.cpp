@@ -1,10 +1,10 @@
-#include "instance/key_chart.h"
+#include "engine/loop/key_chart.h"
 
 #include <cstdio>
 
 #include "engine/loop/command_table.h"
 
-namespace kavrin::instance {
+namespace kavrin::engine {
 
 namespace {
 
@@ -41,19 +41,26 @@ std::optional<uint8_t> delimiterByte(std::string_view name) {
   return std::nullopt;
 }
 
-std::string keyChart(const engine::KeyTables& t) {
+std::string chartLine(std::string_view name, const KeySequence& primary,
+                      const KeySequence& secondary) {
+  std::string line(name);
+  padTo(line, kNameColumns);
+  line += platform::keySequenceName(primary);
+  padTo(line, kNameColumns + kPrimaryColumns);
+  line += platform::keySequenceName(secondary);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string chartLine(const KeyTables& t, int command) {
+  return chartLine(commandName(command), t.primary[command], t.secondary[command]);
+}
+
+std::string keyChart(const KeyTables& t) {
   std::string out;
-  for (int n = 0; n < engine::kCommandCount; ++n) {
-    const engine::KeySequence& p = t.primary[n];
-    const engine::KeySequence& s = t.secondary[n];
-    if (engine::isUnassigned(n) && p.length == 0 && s.length == 0) continue;
-    std::string line = engine::commandName(n);
-    padTo(line, kNameColumns);
-    line += platform::keySequenceName(p);
-    padTo(line, kNameColumns + kPrimaryColumns);
-    line += platform::keySequenceName(s);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+  for (int n = 0; n < kCommandCount; ++n) {
+    if (isUnassigned(n) && t.primary[n].length == 0 && t.secondary[n].length == 0) continue;
+    out += chartLine(t, n) + "\n";
   }
   out += "\nWord delimiters:";
   for (int i = 0; i < t.delimiterCount; ++i) out.append(" ").append(delimiterName(t.delimiters[i]));
@@ -62,9 +69,9 @@ std::string keyChart(const engine::KeyTables& t) {
 
 std::string ownKeyChart() {
   std::string why;
-  auto t = engine::readKeyTables(engine::installationArea.data(), &why);
+  auto t = readKeyTables(installationArea.data(), &why);
   if (!t) return "The program's installation area is damaged: " + why + "\n";
   return keyChart(*t);
 }
 
-}  // namespace kavrin::instance
+}  // namespace kavrin::engine
