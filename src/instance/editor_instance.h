@@ -11,6 +11,7 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "engine/text/change_history.h"
 #include "engine/text/rescue.h"
 #include "platform/char_map.h"
 #include "platform/file_form.h"
@@ -163,6 +164,9 @@ class EditorInstance {
   int ByteOf(char32_t ch) const { return charMap().byteOf(ch); }
 
   engine::Workspace& workspace();
+  // The history of changes to the text (Undo and Redo); none before Init.
+  // Load and Reset clear it, a successful Save marks its state as saved.
+  engine::ChangeHistory* history();
   // The first text byte, as the caller reaches it between calls.
   uint8_t* text() { return params.textBase + params.textStart.value(); }
   // The default extension given to Init ("" before Init).

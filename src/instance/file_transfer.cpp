@@ -46,6 +46,8 @@ std::string diskBytes(std::string_view held, const FileForm& form, const platfor
 
 uint16_t EditorInstance::Load(std::string_view name) {
   loadProblem_.clear();
+  // A new text starts without a history.
+  if (engine::ChangeHistory* h = history()) h->clear();
   std::string full = NormaliseName(name, defaultExtension());
   if (full.size() >= kFileNameSize) {
     params.fileName[0] = '\0';
@@ -142,6 +144,8 @@ uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   }
   if (result == kSaved) {
     params.modified = 0;
+    // Undoing back to the text as saved leaves it unmodified again.
+    if (engine::ChangeHistory* h = history()) h->markClean();
     onDisk_ = platform::identityAt(name);
   }
   return result;

@@ -8,6 +8,7 @@
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -258,6 +259,9 @@ void Tab(Workspace& w) {
 
 void RestoreLine(Workspace& w) {
   setModified(w);
+  // The text holds the line as it was when the cursor came to it, unless the
+  // history wrote the edited line out since.
+  if (w.history) w.history->restoreArrivedLine(w);
   if (loadLine(w)) drawCursorRow(w);
 }
 

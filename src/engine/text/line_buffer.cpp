@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/screen/redraw.h"
+#include "engine/text/change_history.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/text_store.h"
 
@@ -226,7 +227,10 @@ bool loadLine(Workspace& w) {
       trackColumn(w, w.cursorPtr);
       return true;
     }
-    resizeText(w, P, +2);
+    {
+      ForcedChange forced(w);
+      resizeText(w, P, +2);
+    }
     w.at(P) = kCR;
     w.at(P + 1) = kLF;
     followSplit(w, P);
@@ -274,6 +278,7 @@ void markLineEdited(Workspace& w) {
 
 void storeLineTo(Workspace& w, LineCol end) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
+  noteLineStored(w);
   if (w.lineFlags & lineflag::kTruncated) {
     // Never edited (see setModified): the text still holds the whole line,
     // so a block mark set in it lands on the byte of its column.
@@ -326,6 +331,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   } else if (tailChanges) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   }
+  noteOverwrite(w, w.lineStart, line, n);
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= end; ++q) {
