@@ -34,6 +34,13 @@ void setTextNulBit(uint8_t* nuls, LineCol q, bool on) {
 bool textNulBit(const uint8_t* nuls, LineCol q) {
   return nuls[q / 8] >> (q % 8) & 1;
 }
+// True when some position holds a NUL from the text; most lines hold none,
+// and their columns then move without the bit-by-bit walk.
+bool anyTextNul(const Workspace& w) {
+  for (uint8_t bits : w.lineTextNuls)
+    if (bits) return true;
+  return false;
+}
 
 // Opens one column at q (bytes q..246 move to q+1..247; 247 is lost, 248
 // becomes blank) without touching the marks. Position q holds no NUL from
@@ -41,10 +48,11 @@ bool textNulBit(const uint8_t* nuls, LineCol q) {
 void openColumn(Workspace& w, LineCol q) {
   if (q < kLineUsable - 1)
     std::memmove(&w.lineBuffer[q + 1], &w.lineBuffer[q], static_cast<size_t>(kLineUsable - 1 - q));
+  w.lineBuffer[kLineUsable] = ' ';
+  if (!anyTextNul(w)) return;
   for (LineCol p = kLineUsable - 1; p > q; --p)
     setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p - 1));
   if (q < kLineBufferSize) setTextNulBit(w.lineTextNuls, q, false);
-  w.lineBuffer[kLineUsable] = ' ';
   setTextNulBit(w.lineTextNuls, kLineUsable, false);
 }
 
@@ -334,9 +342,10 @@ void removeLinePos(Workspace& w, LineCol q) {
   if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q) --w.lineBlockEnd;
   if (q < kLastCol)
     std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
+  w.lineBuffer[kLastCol] = ' ';
+  if (!anyTextNul(w)) return;
   for (LineCol p = q; p < kLastCol; ++p)
     setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p + 1));
-  w.lineBuffer[kLastCol] = ' ';
   setTextNulBit(w.lineTextNuls, kLastCol, false);
 }
 
