@@ -10,6 +10,7 @@
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -283,6 +284,9 @@ std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& 
     refreshWindow(w);
     if (!askReplace(w)) return o.pos;
   }
+  // Each replacement answered Y can be taken back on its own; without
+  // questions the whole replace is one change.
+  if (!noConfirm && w.history) w.history->beginStep(w);
   setModified(w);
   storeLine(w);
   int replacementLength = w.replaceString.length;
@@ -290,6 +294,7 @@ std::optional<TextPos> replaceMatch(Workspace& w, const Occurrence& o, TextPos& 
   // shorter than the pattern.
   int d = (o.end - o.start) - replacementLength;
   if (d != 0) resizeText(w, o.start, -d);
+  noteOverwrite(w, o.start, w.replaceString.chars, replacementLength);
   std::memcpy(&w.at(o.start), w.replaceString.chars, static_cast<size_t>(replacementLength));
   markAllRows(w);
   // An occurrence that held a line break may leave these inside a line.
