@@ -22,7 +22,8 @@ size_t heldSize(std::string_view bytes) {
   const size_t from = bytes.size() > 512 ? bytes.size() - 512 : 0;
   const size_t mark = bytes.find('\x1A', from);
   const std::string_view kept = bytes.substr(0, mark);
-  return platform::heldSize(kept, platform::detectForm(kept, mark != std::string_view::npos));
+  platform::CharMap map;
+  return platform::heldSize(kept, platform::detectForm(kept, mark != std::string_view::npos, map));
 }
 
 const char* errorText(uint16_t number) {
@@ -135,7 +136,7 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     // the loaded file had them, the end-of-file mark where the form has one.
     const std::string expect = instance::diskBytes(
         std::string_view(reinterpret_cast<const char*>(ed.text()), ed.params.textEnd.value()),
-        ed.form);
+        ed.form, ed.charMap());
     uint16_t saved = ed.Save(false);
     if (saved != instance::kSaved) throw CheckFailure("Save failed: " + std::to_string(saved));
     if (readFile(ed.params.fileName) != expect)
