@@ -1,7 +1,7 @@
 #include "platform/key_names.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <utility>
 
 namespace kavrin::platform {
@@ -67,12 +67,6 @@ constexpr NamedByte kNamedBytes[] = {
     {0x0D, "Enter"}, {0x09, "Tab"}, {0x08, "Backspace"}, {0x1B, "Esc"}, {0x7F, "DEL"},
 };
 
-std::string hexByte(uint8_t b) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "<x%02X>", b);
-  return buf;
-}
-
 bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -124,7 +118,7 @@ std::string keySequenceName(const KeySequence& keys) {
     else if (b < 0x7F && b != ' ' && b != '<')
       addPlain(std::string(1, static_cast<char>(b)));
     else
-      addPlain(hexByte(b));
+      addPlain(hexByteName(b));
   }
   return out;
 }
@@ -136,8 +130,21 @@ std::string compactKeySequenceName(const KeySequence& keys) {
   ParsedKey back = parseKeySequence(out);
   if (back.keys && *back.keys == keys) return out;
   out.clear();
-  for (int i = 0; i < keys.length; ++i) out += hexByte(keys.bytes[i]);
+  for (int i = 0; i < keys.length; ++i) out += hexByteName(keys.bytes[i]);
   return out;
+}
+
+std::string hexByteName(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'<', 'x', kDigits[byte >> 4], kDigits[byte & 0xF], '>'};
+}
+
+std::optional<uint8_t> parseHexByte(std::string_view digits) {
+  unsigned v = 0;
+  if (digits.size() != 2) return std::nullopt;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + 2, v, 16);
+  if (error != std::errc() || end != digits.data() + 2) return std::nullopt;
+  return static_cast<uint8_t>(v);
 }
 
 ParsedKey parseKeySequence(std::string_view text) {
@@ -174,11 +181,11 @@ ParsedKey parseKeySequence(std::string_view text) {
     if (c == '<') {
       size_t end = text.find('>', i);
       std::string_view inner = text.substr(i + 1, end == text.npos ? 0 : end - i - 1);
-      unsigned v = 0;
+      std::optional<uint8_t> v;
       if (end == text.npos || inner.size() != 3 || (inner[0] != 'x' && inner[0] != 'X') ||
-          std::sscanf(std::string(inner.substr(1)).c_str(), "%2x", &v) != 1)
+          !(v = parseHexByte(inner.substr(1))))
         return fail(inQuotes(text.substr(i)) + " is no byte; write a byte as <xHH>");
-      add(static_cast<uint8_t>(v));
+      add(*v);
       i = end + 1;
       continue;
     }

@@ -46,6 +46,11 @@ std::string_view scanCodeName(uint8_t scanCode);
 // The scan code of a key name as scanCodeName gives it.
 std::optional<uint8_t> scanCodeOf(std::string_view name);
 
+// A byte in the <xHH> form ("<x1B>"), and back: the byte its two hex digits
+// ("1b", "FF") give, nothing for any other text.
+std::string hexByteName(uint8_t byte);
+std::optional<uint8_t> parseHexByte(std::string_view digits);
+
 // A key sequence of 1 to 3 bytes in the byte form of the key tables.
 struct KeySequence {
   uint8_t length = 0;

@@ -299,11 +299,11 @@ void ScreenRenderer::shiftRow(int termRow, const Shown* want, std::string& out) 
   }
 }
 
-void ScreenRenderer::drawRow(const PcScreen& screen, int termRow, std::string& out) {
+void ScreenRenderer::drawRow(const PcScreen& screen, int termRow, std::string& out, bool mayShift) {
   int pcRow = termRow;
   std::array<Shown, 256> want;
   for (int c = 0; c < cols_; ++c) want[static_cast<size_t>(c)] = look(screen.at(c, pcRow));
-  shiftRow(termRow, want.data(), out);
+  if (mayShift) shiftRow(termRow, want.data(), out);
   // blankTail[c]: cells c.. to the end are blanks of one colour; changed[c]:
   // how many of them the terminal does not show yet.
   std::array<bool, 257> blankTail;
@@ -365,7 +365,7 @@ void ScreenRenderer::repaintAll(const PcScreen& screen, std::string& out) {
   curRow_ = curCol_ = 0;
   cursorKnown_ = true;
   std::fill(shadow_.begin(), shadow_.end(), Shown{' ', pen_, true});
-  for (int r = 0; r < rowsShown_; ++r) drawRow(screen, r, out);
+  for (int r = 0; r < rowsShown_; ++r) drawRow(screen, r, out, false);
 }
 
 void ScreenRenderer::showNotice(std::string& out) {

@@ -98,7 +98,9 @@ class ScreenRenderer {
   void replayScrolls(PcScreen& screen, std::string& out);
   void scrollRegion(int top, int bottom, int count, bool up, std::string& out);
   int diffCount(const PcScreen& screen, int top, int bottom, int shift) const;
-  void drawRow(const PcScreen& screen, int termRow, std::string& out);
+  // `mayShift`: the terminal's row may hold cells worth shifting into place
+  // (not on a row just cleared).
+  void drawRow(const PcScreen& screen, int termRow, std::string& out, bool mayShift = true);
   // Shifts the rest of a row with ICH or DCH when the row's change is an
   // insertion or deletion of a few cells (typing in the middle of a line).
   void shiftRow(int termRow, const Shown* want, std::string& out);

@@ -1,8 +1,7 @@
 #include "engine/loop/key_chart.h"
 
-#include <cstdio>
-
 #include "engine/loop/command_table.h"
+#include "platform/key_names.h"
 
 namespace kavrin::engine {
 
@@ -22,22 +21,15 @@ std::string delimiterName(uint8_t byte) {
   if (byte == ' ') return "Blank";
   if (byte == 0) return "NUL";
   if (byte < 0x20) return std::string{'^', static_cast<char>(byte + 0x40)};
-  if (byte >= 0x7F) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<x%02X>", byte);
-    return buf;
-  }
+  if (byte >= 0x7F) return platform::hexByteName(byte);
   return std::string(1, static_cast<char>(byte));
 }
 
 std::optional<uint8_t> delimiterByte(std::string_view name) {
   for (int b = 0; b < 256; ++b)
     if (delimiterName(static_cast<uint8_t>(b)) == name) return static_cast<uint8_t>(b);
-  unsigned v;
-  char end;
-  if (name.size() == 5 && name[0] == '<' && (name[1] == 'x' || name[1] == 'X') &&
-      std::sscanf(std::string(name.substr(2)).c_str(), "%2x%c", &v, &end) == 2 && end == '>')
-    return static_cast<uint8_t>(v);
+  if (name.size() == 5 && name[0] == '<' && (name[1] == 'x' || name[1] == 'X') && name[4] == '>')
+    return platform::parseHexByte(name.substr(2, 2));
   return std::nullopt;
 }
 
