@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/command_numbers.h"
 #include "engine/base/installation_area.h"
 #include "engine/base/workspace.h"
 #include "engine/loop/command_table.h"
@@ -169,6 +170,14 @@ Keys action(Rng& r) {
   } else if (pick < 60) {
     const auto& all = commandSequences();
     k = all[r.below(static_cast<uint32_t>(all.size()))];
+    if (r.chance(15)) {
+      // Undo a few steps, and often Redo some of them, by their primary keys.
+      k.clear();
+      for (uint32_t n = 1 + r.below(5); n > 0; --n)
+        k.insert(k.end(), all[engine::kUndo].begin(), all[engine::kUndo].end());
+      for (uint32_t n = r.chance(60) ? r.below(6) : 0; n > 0; --n)
+        k.insert(k.end(), all[engine::kRedo].begin(), all[engine::kRedo].end());
+    }
   } else if (pick < 72) {
     static const char* const kMoves[] = {"Up",   "Down", "Left",   "Right",   "PgUp",   "PgDn",
                                          "Home", "End",  "C-Left", "C-Right", "C-PgUp", "C-PgDn"};

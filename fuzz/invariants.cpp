@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
+#include "engine/base/error_record.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 #include "platform/end_mark.h"
@@ -67,7 +70,12 @@ void InvariantChecker::fail(const std::string& what) {
 }
 
 void InvariantChecker::beforeRun() {
+  if (const engine::ChangeHistory* h = ed_.history(); h && h->empty()) {
+    cleared_.assign(reinterpret_cast<const char*>(ed_.text()), ed_.params.textEnd.value());
+    fullSinceCleared_ = false;
+  }
   fullAtStart_ = ed_.params.textEnd == ed_.params.spaceEnd;
+  fullSinceCleared_ = fullSinceCleared_ || fullAtStart_;
   mayPassSpaceEnd_ = fullAtStart_;
   runStartEnd_ = ed_.params.textEnd + ed_.params.textStart.value() + 1;
 }
@@ -82,7 +90,59 @@ void InvariantChecker::check(size_t step) {
     checkLineBuffer(w);
     checkView(w);
     checkScreen(w);
+    // Taking the whole history back and forth is slow: every 10th time.
+    if (++idleChecks_ % 10 == 0) checkHistory(w);
   }
+}
+
+void InvariantChecker::checkHistory(Workspace& w) {
+  engine::ChangeHistory* h = ed_.history();
+  if (!h) return;
+  // Undo stores the line first, which may need room the text lacks; a line
+  // whose edits are not yet in the text waits for a later check.
+  if ((w.lineFlags & engine::lineflag::kLoaded) && engine::lineEdited(w, w.textEnd())) {
+    uint8_t form[engine::kLineBufferSize + 1];
+    int n = engine::storedForm(w, engine::lastNonBlank(w) + 1, form);
+    if (n != w.lineTextLen || std::memcmp(form, &w.at(w.lineStart), static_cast<size_t>(n)) != 0)
+      return;
+  }
+  std::vector<uint8_t> block(w.bytes(), w.bytes() + ed_.params.workspaceSize + 2);
+  std::vector<uint8_t> errors;
+  if (w.params.errorList) {
+    size_t n = 6;
+    for (engine::ErrorRecord r(w.params.errorList); r.isEntry(); r = r.next()) n += 6;
+    errors.assign(w.params.errorList, w.params.errorList + n);
+  }
+  const engine::ChangeHistory saved = *h;
+  auto text = [&w] {
+    return std::string(reinterpret_cast<const char*>(&w.at(w.textStart())),
+                       static_cast<size_t>(w.textEnd() - w.textStart()));
+  };
+  const std::string before = text();
+  TextPos at;
+  size_t undone = 0;
+  while (h->undo(w, at)) {
+    ++undone;
+  }
+  // With no step to undo, the engine's own changes (lines split on loading)
+  // are still in the text.
+  if (undone == 0) h->takeBackEnginesOwn(w);
+  std::string problem;
+  if (h->complete() && text() != cleared_ + "\r")
+    problem = "undoing every step does not give the text as loaded: \"" +
+              shown(reinterpret_cast<const uint8_t*>(text().data()), text().size()) + "\"";
+  // The steps undone before the check stay undone.
+  const size_t count = undone;
+  while (problem.empty() && undone > 0 && h->redo(w, at)) {
+    --undone;
+  }
+  if (problem.empty() && count > 0 && (undone != 0 || text() != before))
+    problem = "redoing every step does not give the text from before the undos: \"" +
+              shown(reinterpret_cast<const uint8_t*>(text().data()), text().size()) + "\"";
+  std::memcpy(w.bytes(), block.data(), block.size());
+  if (!errors.empty()) std::memcpy(w.params.errorList, errors.data(), errors.size());
+  *h = saved;
+  if (!problem.empty()) fail(problem);
 }
 
 void InvariantChecker::checkText(Workspace& w) {
@@ -92,7 +152,8 @@ void InvariantChecker::checkText(Workspace& w) {
   if (w.at(end) != kLF) fail("the byte at textEnd is not the LF");
   if (end <= space) {
     mayPassSpaceEnd_ = false;
-  } else if (!(end == space + 1 && mayPassSpaceEnd_ && end == runStartEnd_)) {
+  } else if (!(end == space + 1 &&
+               ((mayPassSpaceEnd_ && end == runStartEnd_) || fullSinceCleared_))) {
     fail("textEnd passed spaceEnd");
   }
   auto within = [&](TextPos p, const char* name) {

@@ -7,7 +7,8 @@
 //   area has textEnd = spaceEnd + 1 after the run start appends CR LF (the LF
 //   lands in the block's spare bytes). No opening of room can succeed then,
 //   so textEnd may stand at spaceEnd + 1 only while it has not moved since
-//   the run start;
+//   the run start, or when Undo took the text back to such a full text
+//   (a run since the history was last cleared started with one);
 // - blockBegin, blockEnd, the four place markers, topLine, lineStart,
 //   cmdLineStart and prevCmdLineStart lie in textStart..textEnd, and so do
 //   searchRangeStart and searchRangeEnd once a search has set them (they are
@@ -39,6 +40,12 @@
 //   the cells (character and attribute) and the cursor must come out the
 //   same; then the state record and the screen are put back, so that the
 //   run goes on exactly as before.
+// - now and then, while the line being edited holds nothing the text does
+//   not: undoing every step of the change history gives the text as it was
+//   when the history was last cleared (unless the bound dropped a step), and
+//   redoing every step then gives the text from before the undos, byte for
+//   byte; then the workspace, the caller's error list and the history are
+//   put back as they were.
 #pragma once
 
 #include <cstddef>
@@ -81,14 +88,18 @@ class InvariantChecker {
   bool idle(engine::Workspace& w) const;
   void checkView(engine::Workspace& w);
   void checkScreen(engine::Workspace& w);
+  void checkHistory(engine::Workspace& w);
   [[noreturn]] void fail(const std::string& what);
 
   instance::EditorInstance& ed_;
   platform::MemoryConsole& console_;
   bool fullAtStart_ = false;
   bool mayPassSpaceEnd_ = false;
+  bool fullSinceCleared_ = false;
   engine::TextPos runStartEnd_;
-  uint64_t checks_ = 0, screenChecks_ = 0;
+  uint64_t checks_ = 0, screenChecks_ = 0, idleChecks_ = 0;
+  // The text (as the caller sees it) when the history was last empty.
+  std::string cleared_;
   size_t step_ = 0;
 };
 

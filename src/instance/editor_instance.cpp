@@ -22,6 +22,9 @@ struct EditorInstance::Blocks {
   engine::ScreenParams screen{};
   char defaultExt[kDefaultExtMax + 1] = {};
   KeyboardHook keyboardNotification = nullptr;
+  // The history of the text's changes, which the engine reaches through
+  // Workspace::history.
+  engine::ChangeHistory history;
   // The text's character map; a new text's until Load. Shared with the
   // console's screen, which shows and reads the text's bytes through it
   // and may outlive the instance.
@@ -101,6 +104,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   blocks_ = std::move(blocks);
 
   engine::attachConsole(workspace(), console);
+  workspace().history = &blocks_->history;
   CallEngine(*this, engine::EngineEntry::Init);
   return 0;
 }
@@ -184,6 +188,10 @@ bool EditorInstance::UnsavedTextInPlace(engine::RescuePieces& pieces, uint8_t* l
 
 std::string_view EditorInstance::defaultExtension() const {
   return blocks_ ? std::string_view(blocks_->defaultExt) : std::string_view();
+}
+
+engine::ChangeHistory* EditorInstance::history() {
+  return blocks_ ? &blocks_->history : nullptr;
 }
 
 platform::CharMap& EditorInstance::charMap() {

@@ -11,6 +11,7 @@
 
 #include "engine/base/workspace.h"
 #include "engine/loop/entries.h"
+#include "engine/text/change_history.h"
 #include "engine/text/rescue.h"
 #include "platform/char_map.h"
 #include "platform/file_form.h"
@@ -136,7 +137,9 @@ class EditorInstance {
   // whole text: the text holds an end-of-file mark where Load cuts.
   bool EndsEarlyWhenLoaded() const;
   // True when the file under fileName is no longer the one Load read (or
-  // Save last wrote): another file, or written since, or made or removed.
+  // Save last wrote): another file, or written since, or made or removed
+  // (a name missing at load that now names a file, a link planted there
+  // included), or when the name cannot be looked at and nobody can tell.
   bool ChangedOnDisk() const;
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right
@@ -163,6 +166,9 @@ class EditorInstance {
   int ByteOf(char32_t ch) const { return charMap().byteOf(ch); }
 
   engine::Workspace& workspace();
+  // The history of changes to the text (Undo and Redo); none before Init.
+  // Load and Reset clear it, a successful Save marks its state as saved.
+  engine::ChangeHistory* history();
   // The first text byte, as the caller reaches it between calls.
   uint8_t* text() { return params.textBase + params.textStart.value(); }
   // The default extension given to Init ("" before Init).

@@ -46,6 +46,8 @@ std::string diskBytes(std::string_view held, const FileForm& form, const platfor
 
 uint16_t EditorInstance::Load(std::string_view name) {
   loadProblem_.clear();
+  // A new text starts without a history.
+  if (engine::ChangeHistory* h = history()) h->clear();
   std::string full = NormaliseName(name, defaultExtension());
   if (full.size() >= kFileNameSize) {
     params.fileName[0] = '\0';
@@ -142,7 +144,9 @@ uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
   }
   if (result == kSaved) {
     params.modified = 0;
-    onDisk_ = platform::identityAt(name);
+    // Undoing back to the text as saved leaves it unmodified again.
+    if (engine::ChangeHistory* h = history()) h->markClean();
+    onDisk_ = platform::lookUpName(name).identity;
   }
   return result;
 }
@@ -156,7 +160,10 @@ bool EditorInstance::EndsEarlyWhenLoaded() const {
 }
 
 bool EditorInstance::ChangedOnDisk() const {
-  return platform::identityAt(params.fileName) != onDisk_;
+  // A name that cannot be looked at may stand for anything now: asked about
+  // as a change, never taken for a file still missing.
+  const platform::NameLookup now = platform::lookUpName(params.fileName);
+  return now.cannotTell || now.identity != onDisk_;
 }
 
 }  // namespace kavrin::instance

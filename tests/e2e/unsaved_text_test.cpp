@@ -56,6 +56,9 @@ const CutCase kCutCases[] = {
     {"DeletedLine", "one\r\ntwo\r\nthree\r\n", "<Down>^Y", "one\r\nthree\r\n"},
     {"WhileAMessageWaitsForEsc", "x\r\n", "ab<Alt-X>yz", "abx\r\n"},
     {"WhileAPromptWaits", "x\r\n", "ab^Q^Ffi", "abx\r\n"},
+    // The line above was left, the line below is loaded; neither was edited.
+    {"LinesOnlyRestedOnKeepTheirBytes", "keep  \r\nab\r\nrest  \r\n", "<Down>X<Down>",
+     "keep  \r\nXab\r\nrest  \r\n"},
     {"UnmodifiedGivesNothing", "one\r\n", "<Down><End>", std::nullopt},
 };
 

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"NewLineAtColumn0", "ab", "", {"<Enter>", "^M"}, "\nab", 2},
         Edit{"NewLineSplitsAtTheCursor", "abcd\nef", "^D^D", {"<Enter>", "^M"}, "ab\ncd\nef", 4},
         Edit{"NewLineBeyondTheContent", "ab\ncd", "<End>^D^D", {"<Enter>"}, "ab\n\ncd", 4},
+        // The part before the break is an edited line: the blanks before the
+        // cursor are its trailing blanks.
+        Edit{"NewLineAfterBlanks", "ab   cd", "<End>^S^S", {"<Enter>", "^M"}, "ab\ncd", 4},
         Edit{"AutoIndentAfterBlanks", "    ab", "<End>^Q^I", {"<Enter>x"}, "    ab\n    x", 13},
         Edit{"AutoIndentAfterATabGivesNone", "\tab", "<End>^Q^I", {"<Enter>x"}, "\tab\nx", 6},
         Edit{"AutoIndentKeepsTheNewLinesOwnBlanks",
@@ -112,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         // InsertLine.
         Edit{"InsertLineSplitsAndStays", "abcd", "^D^D", {"^N"}, "ab\ncd", 2},
         Edit{"InsertLineAtTheEndOpensAnEmptyLine", "ab\ncd", "<End>", {"^N"}, "ab\n\ncd", 2},
+        Edit{"InsertLineAfterBlanks", "ab   cd", "<End>^S^S", {"^N"}, "ab\ncd", 2},
         // Deleting to the end of the line and whole lines.
         Edit{"DeleteToLineEnd", "abcdef\ngh", "^D^D", {"^Q^Y"}, "ab\ngh", 2},
         Edit{"DeleteLineInTheMiddle", "ab\ncd\nef", "<Down>^D", {"^Y"}, "ab\nef", 4},
@@ -130,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"^T"},
              "abcde     xyz",
              10},
+        // Joined onto an empty line, the blanks up to the cursor are the
+        // joined line's trailing blanks.
+        Edit{
+            "DeleteWordBeyondTheEndJoinsAnEmptyLine", "ab\n\ncd", "<End>^D^D", {"^T"}, "ab\ncd", 2},
         Edit{"DeleteWordBeyondTheEndOfTheLastLine", "abc", "<End>^D", {"^T"}, "abc", 3},
         // DeleteChar and DeleteCharLeft.
         Edit{"DeleteChar", "abc", "", {"<Del>", "^G"}, "bc", 0},

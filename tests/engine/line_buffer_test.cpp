@@ -84,6 +84,9 @@ TEST(LineStore, AnEditedLineKeepsItsNulBytes) {
       {"\t\0x"s, "<End><BS><Home>Y", "Y\t\0"s},  // TAB filler shrinks, the NUL stays
       {"ab\0"s, "^Q^YZ", "Z"s},                  // deleted with the rest of the line
       {"x\0 \0  "s, "<End>y", "x\0 \0y"s},       // trailing blanks still go
+      // A full line refuses the character (with a bell) rather than make
+      // room by dropping its NUL.
+      {"a\0"s + std::string(246, 'b'), "X", "a\0"s + std::string(246, 'b')},
   };
   for (const Case& c : cases) {
     EditorFixture f;

@@ -105,6 +105,7 @@ struct SetupParams {
 };
 
 struct Workspace;
+class ChangeHistory;
 
 // A screen of its own that a command draws over the whole window while it
 // reads keys (the help). A new window size draws it again.
@@ -264,6 +265,10 @@ struct Workspace {
   // Shown on the message row when the run starts, until the first key; null
   // for none. The caller sets it for one run.
   const char* startMessage;
+  // The instance's history of changes to the text, which lives outside the
+  // workspace; set by the caller before the engine's set-up (null: none, and
+  // nothing is recorded).
+  ChangeHistory* history;
   // The character map of the text: what each text byte stands for, and the
   // bytes typed characters outside the PC set take. The caller's; null for
   // the plain PC map.

@@ -8,6 +8,7 @@
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -47,12 +48,12 @@ void spaceFillingTab(Workspace& w) {
   w.lineFlags &= static_cast<uint8_t>(~lineflag::kStoreChanged);
   {
     InvisibleMove invisible(w);
-    // The lines from the one above down to this one are loaded and stored
-    // first: storing drops trailing blanks and loading splits an over-long
-    // line, both before this line, which is followed through the change of
-    // the text's end. WordRight then stores them unchanged, so this line
-    // stays where it is found now (nextLineStart of the line above is not
-    // it when that line was split).
+    // The lines from the one above down to this one are loaded and left
+    // first: loading splits an over-long line before this line, which is
+    // followed through the change of the text's end (they are not edited, so
+    // leaving them writes nothing). WordRight then passes them unchanged, so
+    // this line stays where it is found now (nextLineStart of the line above
+    // is not it when that line was split).
     TextPos current = w.lineStart;
     for (TextPos p = *above; p < current;) {
       TextPos endBefore = w.textEnd();
@@ -78,8 +79,7 @@ void spaceFillingTab(Workspace& w) {
   trackLine(w);
   row = w.cursorRow;
   // Lines stored on the way (the line above, lines WordRight passed) are
-  // drawn again when storing changed them: dropped blanks or NULs, a CR
-  // given to a bare LF.
+  // drawn again when storing changed them.
   if (w.lineFlags & lineflag::kStoreChanged)
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, static_cast<uint8_t>(row > 1 ? row - 1 : 1));
   LineCol target = w.cursorPtr;
@@ -259,6 +259,9 @@ void Tab(Workspace& w) {
 
 void RestoreLine(Workspace& w) {
   setModified(w);
+  // The text holds the line as it was when the cursor came to it, unless the
+  // history wrote the edited line out since.
+  if (w.history) w.history->restoreArrivedLine(w);
   if (loadLine(w)) drawCursorRow(w);
 }
 

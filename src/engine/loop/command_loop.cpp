@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/command_numbers.h"
 #include "engine/commands/cursor_commands.h"
 #include "engine/commands/edit_commands.h"
 #include "engine/loop/command_table.h"
@@ -10,6 +11,7 @@
 #include "engine/screen/message_line.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "platform/pc_console.h"
 
@@ -18,6 +20,18 @@ namespace kavrin::engine {
 namespace {
 
 constexpr int kHeldMessageWaitMs = 50;
+
+// How the change history groups what comes: typed characters with the
+// Backspaces and Dels among them on one line, a paste, or a command.
+ActionKind actionOf(const Workspace& w, const CommandRead& r) {
+  if (w.keyPasted) return ActionKind::kPaste;
+  if (r.kind == CommandRead::kCharacter) return ActionKind::kTyping;
+  if (r.command == kUndo || r.command == kRedo) return ActionKind::kUndoRedo;
+  // A Backspace at column 0 joins two lines: a change of its own.
+  if (r.command == kDeleteChar || (r.command == kDeleteCharLeft && w.cursorPtr > 0))
+    return ActionKind::kTyping;
+  return ActionKind::kCommand;
+}
 
 }  // namespace
 
@@ -53,6 +67,7 @@ void commandLoop(Workspace& w) {
       }
       updateStatus(w);
       CommandRead r = readCommand(w);
+      if (w.history && r.kind != CommandRead::kNothing) w.history->beforeAction(w, actionOf(w, r));
       if (r.kind == CommandRead::kCharacter) {
         enterCharacter(w, r.character);
       } else if (r.kind == CommandRead::kCommand) {

@@ -12,6 +12,7 @@
 #include "engine/screen/run_end.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
 
@@ -97,6 +98,7 @@ void engineReset(Workspace& w) {
   w.lineStart = w.cmdLineStart = w.prevCmdLineStart = start;
   w.topLine = start;
   w.lineFlags = 0;
+  if (w.history) w.history->clear();
   w.splitLineCount = 0;
   w.errorShownAtStart = false;
 }

@@ -5,6 +5,7 @@
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/status_row.h"
 #include "engine/screen/window.h"
+#include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "platform/end_mark.h"
 
@@ -16,6 +17,7 @@ void leave(Workspace& w, int16_t exitCode) {
   refreshWindowAll(w);
   updateStatus(w);
   storeLine(w);
+  if (w.history) w.history->closeStep(w);
   restoreOutputWindow(w);
   setCursor(w, 0, w.outBottom - w.outTop);
   selectAttr(w, kNormal);

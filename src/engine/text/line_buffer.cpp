@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/screen/redraw.h"
+#include "engine/text/change_history.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/text_store.h"
 
@@ -34,6 +35,13 @@ void setTextNulBit(uint8_t* nuls, LineCol q, bool on) {
 bool textNulBit(const uint8_t* nuls, LineCol q) {
   return nuls[q / 8] >> (q % 8) & 1;
 }
+// True when some position holds a NUL from the text (most lines hold none,
+// and their edits leave the marks alone).
+bool anyTextNul(const Workspace& w) {
+  for (uint8_t b : w.lineTextNuls)
+    if (b) return true;
+  return false;
+}
 
 // Opens one column at q (bytes q..246 move to q+1..247; 247 is lost, 248
 // becomes blank) without touching the marks. Position q holds no NUL from
@@ -41,10 +49,11 @@ bool textNulBit(const uint8_t* nuls, LineCol q) {
 void openColumn(Workspace& w, LineCol q) {
   if (q < kLineUsable - 1)
     std::memmove(&w.lineBuffer[q + 1], &w.lineBuffer[q], static_cast<size_t>(kLineUsable - 1 - q));
+  w.lineBuffer[kLineUsable] = ' ';
+  if (!anyTextNul(w)) return;
   for (LineCol p = kLineUsable - 1; p > q; --p)
     setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p - 1));
   if (q < kLineBufferSize) setTextNulBit(w.lineTextNuls, q, false);
-  w.lineBuffer[kLineUsable] = ' ';
   setTextNulBit(w.lineTextNuls, kLineUsable, false);
 }
 
@@ -69,17 +78,18 @@ struct LineLayout {
 };
 
 // Lays the line at lineStart out into `cols` (250 columns, blanks after the
-// loaded bytes) and `nuls` (the NULs read from the text), as loading does;
-// atByte(t, q) is called before the byte at t is laid out in column q. The
-// walk stops when the 250 columns run out; a line whose content is wider
-// than the 248 usable columns is over-long, also when no CR ends it.
+// loaded bytes) and `nuls` (the NULs read from the text), as loading does,
+// in a text that ends at `end`; atByte(t, q) is called before the byte at t
+// is laid out in column q. The walk stops when the 250 columns run out; a
+// line whose content is wider than the 248 usable columns is over-long, also
+// when no CR ends it.
 template <class AtByte>
-LineLayout layOutLine(const Workspace& w, uint8_t* cols, uint8_t* nuls, AtByte atByte) {
+LineLayout layOutLine(const Workspace& w, TextPos end, uint8_t* cols, uint8_t* nuls,
+                      AtByte atByte) {
   LineLayout out;
   std::memset(nuls, 0, sizeof w.lineTextNuls);
   int room = kLineBufferSize;
   TextPos t = w.lineStart;
-  const TextPos end = w.params.textEnd;
   LineCol q = 0;
   bool endsWithCR = false;
   while (t < end) {
@@ -123,16 +133,17 @@ LoadEnd fillFromText(Workspace& w, LineCol* filled = nullptr) {
   w.lineBlockEnd = kMarkBeforeLine;
   w.lineMarkFlags = 0;
   const TextPos begin = w.params.blockBegin, blockEnd = w.params.blockEnd;
-  const LineLayout laid = layOutLine(w, w.lineBuffer, w.lineTextNuls, [&](TextPos t, LineCol q) {
-    if (t == begin) {
-      w.lineBlockBegin = static_cast<LineMark>(q);
-      w.lineMarkFlags |= linemark::kBeginInLine;
-    }
-    if (t == blockEnd) {
-      w.lineBlockEnd = static_cast<LineMark>(q);
-      w.lineMarkFlags |= linemark::kEndInLine;
-    }
-  });
+  const LineLayout laid =
+      layOutLine(w, w.params.textEnd, w.lineBuffer, w.lineTextNuls, [&](TextPos t, LineCol q) {
+        if (t == begin) {
+          w.lineBlockBegin = static_cast<LineMark>(q);
+          w.lineMarkFlags |= linemark::kBeginInLine;
+        }
+        if (t == blockEnd) {
+          w.lineBlockEnd = static_cast<LineMark>(q);
+          w.lineMarkFlags |= linemark::kEndInLine;
+        }
+      });
   w.lineTextLen = static_cast<uint8_t>(laid.textLen);
   const TextPos t = laid.after;
   // A mark on the byte after the line's CR (normally its LF) lies after the
@@ -168,11 +179,12 @@ bool textRowDiffers(Workspace& w, LineCol filled) {
 }
 
 // True when the LineBuffer holds the line as loading lays it out from the
-// text; `filled` is then the first position after the loaded bytes.
-bool holdsLoadedLine(const Workspace& w, LineCol* filled) {
+// text that ends at `end`; `filled` is then the first position after the
+// loaded bytes.
+bool holdsLoadedLine(const Workspace& w, TextPos end, LineCol* filled) {
   uint8_t cols[kLineBufferSize];
   uint8_t nuls[sizeof w.lineTextNuls];
-  const LineLayout laid = layOutLine(w, cols, nuls, [](TextPos, LineCol) {});
+  const LineLayout laid = layOutLine(w, end, cols, nuls, [](TextPos, LineCol) {});
   *filled = laid.filled;
   if (laid.textLen != w.lineTextLen || std::memcmp(cols, w.lineBuffer, sizeof cols) != 0)
     return false;
@@ -215,7 +227,10 @@ bool loadLine(Workspace& w) {
       trackColumn(w, w.cursorPtr);
       return true;
     }
-    resizeText(w, P, +2);
+    {
+      ForcedChange forced(w);
+      resizeText(w, P, +2);
+    }
     w.at(P) = kCR;
     w.at(P + 1) = kLF;
     followSplit(w, P);
@@ -251,10 +266,10 @@ void storeLine(Workspace& w) {
   storeLineTo(w, lastNonBlank(w) + 1);
 }
 
-bool lineEdited(const Workspace& w) {
+bool lineEdited(const Workspace& w, TextPos textEnd) {
   if (!(w.lineFlags & lineflag::kLoaded) || (w.lineFlags & lineflag::kTruncated)) return false;
   LineCol filled = 0;
-  return (w.lineFlags & lineflag::kEdited) || !holdsLoadedLine(w, &filled);
+  return (w.lineFlags & lineflag::kEdited) || !holdsLoadedLine(w, textEnd, &filled);
 }
 
 void markLineEdited(Workspace& w) {
@@ -263,6 +278,7 @@ void markLineEdited(Workspace& w) {
 
 void storeLineTo(Workspace& w, LineCol end) {
   if (!(w.lineFlags & lineflag::kLoaded)) return;
+  noteLineStored(w);
   if (w.lineFlags & lineflag::kTruncated) {
     // Never edited (see setModified): the text still holds the whole line,
     // so a block mark set in it lands on the byte of its column.
@@ -275,7 +291,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   end = std::clamp<LineCol>(end, 0, kLineBufferSize);
   LineCol filled = 0;
   if (!(w.lineFlags & lineflag::kEdited) && end == lastNonBlank(w) + 1 &&
-      holdsLoadedLine(w, &filled)) {
+      holdsLoadedLine(w, w.textEnd(), &filled)) {
     leaveUnedited(w, filled);
     return;
   }
@@ -315,6 +331,7 @@ void storeLineTo(Workspace& w, LineCol end) {
   } else if (tailChanges) {
     w.redrawFrom = std::min<uint8_t>(w.redrawFrom, w.cursorRow);
   }
+  noteOverwrite(w, w.lineStart, line, n);
   std::memcpy(&w.at(w.lineStart), line, static_cast<size_t>(n));
   TextPos out = w.lineStart;
   for (LineCol q = 0; q <= end; ++q) {
@@ -334,9 +351,10 @@ void removeLinePos(Workspace& w, LineCol q) {
   if (markInLine(w, linemark::kEndInLine) && w.lineBlockEnd > q) --w.lineBlockEnd;
   if (q < kLastCol)
     std::memmove(&w.lineBuffer[q], &w.lineBuffer[q + 1], static_cast<size_t>(kLastCol - q));
+  w.lineBuffer[kLastCol] = ' ';
+  if (!anyTextNul(w)) return;
   for (LineCol p = q; p < kLastCol; ++p)
     setTextNulBit(w.lineTextNuls, p, textNulBit(w.lineTextNuls, p + 1));
-  w.lineBuffer[kLastCol] = ' ';
   setTextNulBit(w.lineTextNuls, kLastCol, false);
 }
 
@@ -480,6 +498,9 @@ void joinNextLine(Workspace& w, LineCol end) {
     // when the joined line is over-long and loading it puts that byte in the
     // remainder.
     gotoTextPos(w, joint);
+    // The joined line is an edited one: blanks it ends in (those kept up to
+    // `end` before an empty line) go when it is stored.
+    markLineEdited(w);
     return;
   }
   ensureLineLoaded(w);

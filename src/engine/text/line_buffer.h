@@ -59,17 +59,19 @@ int bytesBefore(const Workspace& w, LineCol end);
 int storedForm(const Workspace& w, LineCol end, uint8_t* out);
 
 // True when storing the loaded line would write it back: it was edited, or
-// the LineBuffer no longer holds what loading put there. A line the cursor
-// only rested on keeps its bytes in the text as they are (trailing blanks, a
-// bare LF). False when no line is loaded.
-bool lineEdited(const Workspace& w);
+// the LineBuffer no longer holds what loading put there from the text that
+// ends at `textEnd` (a workspace position, also between engine calls, when
+// the parameter block holds offsets). A line the cursor only rested on keeps
+// its bytes in the text as they are (trailing blanks, a bare LF). False when
+// no line is loaded.
+bool lineEdited(const Workspace& w, TextPos textEnd);
 // Makes the loaded line count as edited, so that the next store writes it
 // back (dropping its trailing blanks) even when its bytes are unchanged.
 void markLineEdited(Workspace& w);
 
 // True when `count` copies of `byte` entered at column `at` (in front of the
 // byte there, or in its place when `replace`) push no content off the end of
-// the line: neither the columns opened for them (with the NULs after `at`
+// the line: neither the columns opened for them (with the filler after `at`
 // removed first) nor the line as reflowLine then lays it out reach past the
 // last usable column.
 bool entryFits(const Workspace& w, LineCol at, uint8_t byte, int count, bool replace);

@@ -18,7 +18,7 @@ RescuePieces rescuePieces(const Workspace& w, TextPos textEnd, uint8_t* line) {
   };
 
   RescuePieces out;
-  if (lineEdited(w)) {
+  if (lineEdited(w, TextPos(end))) {
     const int lineStart = std::clamp<int>(w.lineStart.value(), start, end);
     const int lineEnd = std::clamp<int>(lineStart + w.lineTextLen, lineStart, end + 1);
     out.piece[0] = range(start, lineStart);

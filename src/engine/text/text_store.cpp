@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/screen/redraw.h"
+#include "engine/text/change_history.h"
 #include "engine/text/kept_positions.h"
 #include "engine/text/line_buffer.h"
 
@@ -15,15 +16,23 @@ constexpr int kLowSpace = 500;
 
 void resizeText(Workspace& w, TextPos where, int delta) {
   if (delta == 0) return;
-  TextPos end = w.textEnd();
   if (delta > 0) {
-    const int newEnd = end.value() + delta;
+    const int newEnd = w.textEnd().value() + delta;
     if (newEnd > 0xFFFF || newEnd > w.spaceEnd().value()) failCommand(w, "ERROR: Out of space");
     const int left = w.spaceEnd().value() - newEnd;
     if (left < kLowSpace) holdMessage(w, "WARNING: ", static_cast<uint16_t>(left), " byte(s) left");
+  }
+  noteResize(w, where, delta);
+  moveText(w, where, delta);
+}
+
+void moveText(Workspace& w, TextPos where, int delta) {
+  if (delta == 0) return;
+  TextPos end = w.textEnd();
+  if (delta > 0) {
     // The LF at textEnd moves with the tail.
     std::memmove(&w.at(where + delta), &w.at(where), static_cast<size_t>(end - where + 1));
-    w.textEnd() = TextPos(newEnd);
+    w.textEnd() = end + delta;
   } else {
     int n = -delta;
     std::memmove(&w.at(where), &w.at(where + n), static_cast<size_t>(end - (where + n) + 1));

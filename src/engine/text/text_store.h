@@ -13,6 +13,9 @@ namespace kavrin::engine {
 // (delta < 0). Opening warns under 500 free bytes and abandons the command
 // when there is no room.
 void resizeText(Workspace& w, TextPos where, int delta);
+// The move of resizeText alone, without the room check and unrecorded: for
+// taking recorded changes back, which always fit.
+void moveText(Workspace& w, TextPos where, int delta);
 
 std::optional<TextPos> nextLineStart(Workspace& w, TextPos s);
 std::optional<TextPos> prevLineStart(Workspace& w, TextPos s);
