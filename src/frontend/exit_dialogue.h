@@ -17,8 +17,8 @@ namespace kavrin::frontend {
 // cursor in the current attribute and the program ends with exit code 1.
 // A second line, the note, may say more (where the previous file is).
 struct FatalError : std::runtime_error {
-  explicit FatalError(const std::string& message, std::string note = {})
-      : std::runtime_error(message), note(std::move(note)) {}
+  explicit FatalError(const std::string& message, std::string secondLine = {})
+      : std::runtime_error(message), note(std::move(secondLine)) {}
   std::string note;
 };
 

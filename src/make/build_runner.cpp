@@ -200,10 +200,10 @@ bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& 
     }
     int timeout = kLookEveryMs;
     if (ownEnded) {
-      const auto quiet =
+      const auto quietFor =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quietSince);
-      if (quiet.count() >= kQuietPipeMs) break;
-      timeout = static_cast<int>(kQuietPipeMs - quiet.count());
+      if (quietFor.count() >= kQuietPipeMs) break;
+      timeout = static_cast<int>(kQuietPipeMs - quietFor.count());
     }
     pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     const int ready = poll(p, wake >= 0 ? 2 : 1, timeout);

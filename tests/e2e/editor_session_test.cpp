@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Rep"},
         WidthRows{80, kWholeName, kHelpLine}, WidthRows{132, kWholeName, kHelpLine},
         WidthRows{248, kWholeName, kHelpLine}),
-    [](const auto& info) { return std::to_string(info.param.cols) + "Columns"; });
+    [](const auto& test) { return std::to_string(test.param.cols) + "Columns"; });
 
 struct SaveCase {
   const char* name;
@@ -149,7 +149,7 @@ const SaveCase kSaveCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, EditorSessionSaves, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A ^Z far from the end is text; deleting the lines behind it brings it
 // where loading takes it for the end of the file. The save asks first, and
@@ -177,8 +177,8 @@ TEST_P(EndsEarlyTest, ATextThatWouldLoadAgainCutShortIsSavedOnlyWhenAnsweredSo) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, EndsEarlyTest, ::testing::Values('y', 'n'), [](const auto& info) {
-  return std::string(info.param == 'y' ? "SavedSo" : "KeptElsewhere");
+INSTANTIATE_TEST_SUITE_P(, EndsEarlyTest, ::testing::Values('y', 'n'), [](const auto& test) {
+  return std::string(test.param == 'y' ? "SavedSo" : "KeptElsewhere");
 });
 
 TEST_F(EditorSessionTest, FileTooLargeIsFatalAndUntouched) {

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(, StartModes,
                                                     "<Down><End><Enter>b = a",
                                                     "def f():\n    a = 1\nb = a\n    return a\n",
                                                     false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OptionsVariable, ABadOptionInItIsSaidToComeFromIt) {
   TempDir dir;

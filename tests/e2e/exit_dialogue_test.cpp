@@ -289,7 +289,7 @@ const DialogueCase kDialogueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, ExitDialogueAnswers, ::testing::ValuesIn(kDialogueCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ExitDialogueTest, HyphensAndSignOffInNormalDialogueInHigh) {
   run(true, "yy");

@@ -95,7 +95,7 @@ const SharedCase kSharedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, SharedFile, ::testing::ValuesIn(kSharedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Another program writes the file while it is being edited: the dialogue
 // says so and asks again. N writes nothing and keeps the text in a rescue

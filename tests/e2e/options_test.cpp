@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "kavrin edits one file; not opened: b.txt c\n" + kNoTerminal},
         PlainCase{"DashDash", {"--", "-notes"}, 1, "", kNoTerminal}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OptionsWriteError, AFullOutputIsAFailure) {
   TempDir dir;
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"LineAndColumn", {"+3:2", "notes.txt"}, "Line 3    Col 9 "},
                       PlaceCase{"PastTheEnd", {"+62", "notes.txt"}, "Line 4    Col 1 "},
                       PlaceCase{"AfterDashDash", {"+1:3", "--", "-notes"}, "Line 1    Col 3 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FurtherNames, AreNamedAboveTheScreenAndNotMade) {
   TempDir dir;
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"MarkedLfMadeCrLf", {"--crlf"}, "a\nb\n\x1a", "za\r\nb\r\n\x1a"},
                       FormCase{"NewFileCrLf", {"--crlf"}, "", "z"},
                       FormCase{"NewFileLf", {"--lf"}, "", "z"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kavrin::testing

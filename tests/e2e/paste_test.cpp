@@ -89,7 +89,7 @@ const PasteCase kPasteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Paste, ::testing::ValuesIn(kPasteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kavrin::testing

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NewFileInAReadOnlyDirectory", "ro/new.txt", true, ""},
                       Case{"LfFileOnAReadOnlyMount", "ro/lf.txt", true, "kept",
                            ". LF line ends and UTF-8 kept"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kavrin::testing

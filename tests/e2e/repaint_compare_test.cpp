@@ -120,9 +120,9 @@ TEST_P(RepaintCompare, TheIncrementalScreenIsTheRepaintedOne) {
 
 INSTANTIATE_TEST_SUITE_P(, RepaintCompare,
                          ::testing::Values(Size{40, 6}, Size{100, 30}, Size{200, 60}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.cols) + "x" +
-                                  std::to_string(info.param.rows);
+                         [](const auto& test) {
+                           return std::to_string(test.param.cols) + "x" +
+                                  std::to_string(test.param.rows);
                          });
 
 }  // namespace

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(, TooSmall,
                          ::testing::Values(SmallCase{"OneColumnShort", 39, 25},
                                            SmallCase{"OneRowShort", 80, 5},
                                            SmallCase{"Tiny", 30, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ResizeTest, SeveralResizesInARowCostOneRepaint) {
   PtySession& s = start();

@@ -83,7 +83,7 @@ TEST_P(EndingSignals, WithoutChangesTheProgramJustEnds) {
 INSTANTIATE_TEST_SUITE_P(, EndingSignals,
                          ::testing::Values(SIGHUP, SIGTERM, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2,
                                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 // A crash signal sent from outside: the text is written from inside the
 // handler, as it lies in memory (the engine's form, the line being edited
@@ -134,7 +134,7 @@ TEST_P(CrashSignals, WithoutChangesNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(, CrashSignals,
                          ::testing::Values(SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 // Wherever the editor waits for the user, an ending signal ends it with the
 // text kept.
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"BackupQuestion", "^K^Dy",
                  [](PtySession& s) { return s.flowText().find(".BAK") != std::string::npos; },
                  SIGTERM, "xone\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SignalTest, AnExistingRescueFileIsKeptAndTheNextNameTaken) {
   dir.write("notes.txt.save", "an older rescue");
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"ShTerminalFirstAtTheSaveQuestion", kSh, "", true, true},
                       ShellCase{"BashTerminalFirstAtTheSaveQuestion", kBash, kEditNotes + "\n",
                                 true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The system call the process sleeps in, or nothing while it runs.
 std::optional<long> sleepingIn(pid_t pid) {
@@ -394,7 +394,7 @@ TEST_P(FileSizeLimit, FailsTheSaveAndLeavesNoPartialFile) {
 INSTANTIATE_TEST_SUITE_P(, FileSizeLimit,
                          ::testing::Values(SizeLimitCase{"Soft", RLIM_INFINITY, true},
                                            SizeLimitCase{"Hard", 1024, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Another process put a FIFO in the file's place, and its reader reads
 // nothing: the save waits in write(2) until a signal ends it, text kept.

@@ -83,7 +83,7 @@ TEST_P(NotATerminal, OneClearLineAndTheFileUntouched) {
 INSTANTIATE_TEST_SUITE_P(, NotATerminal,
                          ::testing::Values(NoTerminalCase{"StdinDevNull", false},
                                            NoTerminalCase{"StdinPipe", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StartUp, StdinNotATerminalWhileOutputIsOne) {
   TempDir dir;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTermCase{"ControlBytesInTheName", "bad\aterm\x1b[2J",
                                   "unknown terminal type \"bad\u2022term\u2190[2J\""},
                       BadTermCase{"CannotPlaceTheCursor", "dumb", "cannot place the cursor"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NameCheck, ANameContainingKavrinPasses) {
   TempDir dir;

@@ -222,8 +222,8 @@ TEST_P(TerminalSessions, EndWithTheExactSavedBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, TerminalSessions, ::testing::ValuesIn(kKnownTerminals),
-                         [](const auto& info) {
-                           std::string name(info.param);
+                         [](const auto& test) {
+                           std::string name(test.param);
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

@@ -196,7 +196,7 @@ const SaveCase kSaveCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, TerminalSessionSaves, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TerminalSession, FailedSaveIsFatalAndTheTextIsKeptElsewhere) {
   fs::create_directory(dir.path() / "sub");
@@ -257,9 +257,9 @@ TEST_P(TerminalModesRestored, AfterTheEnd) {
 // program dies of it.
 INSTANTIATE_TEST_SUITE_P(, TerminalModesRestored,
                          ::testing::Values(0, SIGTERM, SIGHUP, SIGABRT, SIGSEGV),
-                         [](const auto& info) {
-                           return info.param == 0 ? std::string("Quit")
-                                                  : std::string(sigabbrev_np(info.param));
+                         [](const auto& test) {
+                           return test.param == 0 ? std::string("Quit")
+                                                  : std::string(sigabbrev_np(test.param));
                          });
 
 }  // namespace

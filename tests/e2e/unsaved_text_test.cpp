@@ -63,7 +63,7 @@ const CutCase kCutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, UnsavedText, ::testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UnsavedTextAfterTheRun, SameBytesAsTheSave) {
   EditorFixture f;

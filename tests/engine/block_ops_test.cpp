@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MoveWithTheCursorBeyondTheLineEnd", kTwoLines, 0, 2, 6, "<Right><Right>^KV",
              crlf("\ncd  ab\n"), 6, 8, 6},
         Case{"MoveWholeLinesDown", crlf("a\nb\nc\n"), 0, 3, 6, "^KV", crlf("b\na\nc\n"), 3, 6, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Markers between the cursor and the block's old place move with the text
 // that moves; markers behind the block's old end stay.

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ViewMove{"FileEndFromTheTop", 60, "", {"<C-PgDn>", "^Q^C"}, {59, 3, 22, 38}},
         // A line above the top line becomes the top line.
         ViewMove{"GotoPrevPosBackFromTheEnd", 60, "^X^D^Q^C", {"^Q^P"}, {1, 1, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ScrollUp loads the line it scrolls in at the top and leaves it again; the
 // cursor must come back to its own line, and no line the cursor only passed

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"FileEndOntoTheEmptyLastLine", "ab\ncd\n", "", {"<C-PgDn>", "^Q^C"}, 2, 0},
         Move{"GotoPrevPosAfterFileEnd", "ab\ncd\nef", "^D^Q^C", {"^Q^P"}, 0, 1},
         Move{"GotoPrevPosTwiceAlternates", "ab\ncd\nef", "^D^Q^C^Q^P", {"^Q^P"}, 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Typed characters do not move the position history, and the saved line
 // start follows the text when a line before it grows.
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"BeyondTheEnd", "abc defg", "<End>^D^D", 4, 4, 8},
                       MarkCase{"WordBeforeAPunctuationMark", "ab(cd)", "^D^D^D", 3, 3, 5},
                       MarkCase{"EmptyLineMarksTheLastWordAbove", "ab cd\n", "<Down>", 3, 3, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kavrin::engine

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"Y^Q^L"},
              "Xabc\ndef",
              2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ^P followed by ^M puts a CR into the line: the line is cut there on the
 // next load and the bytes after it stay hidden, up to the line feed.

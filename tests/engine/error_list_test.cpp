@@ -232,7 +232,7 @@ TEST_P(ErrorSteppingCases, CursorAndMessageAfterEachStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ErrorSteppingCases, ::testing::ValuesIn(kSteppingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ErrorStepping, AHeldMessageStaysUntilTheNextKeyWhichIsHandledNormally) {
   auto list = errorList({{6, 10}});

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(, GotoLineKeys,
                                            GotoCase{"LinePastTheEndIsTheLast", "999<Enter>", 40, 0},
                                            GotoCase{"EmptyAnswerStays", "<Enter>", 3, 1},
                                            GotoCase{"CtrlUStays", "30^U<Esc>", 3, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GotoLine, PromptsWithTheLastAnswerAndJumpsSoThatCtrlQPGoesBack) {
   EditorFixture f;

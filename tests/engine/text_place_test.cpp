@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"LastOfEmptyLines", "\r\n\r\n", {9, 1}, 2},
                       PlaceCase{"BareLineFeeds", "a\nb\nc", {3, 1}, 4},
                       PlaceCase{"LargestLine", "a\r\nb\r\n", {~0UL, ~0UL}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kavrin::engine

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NoColumn", {"+3:", "a"}, Action::kError, "", {}, {}, {}, "+3:"},
         ParseCase{"SignedLine", {"+-3", "a"}, Action::kError, "", {}, {}, {}, "+-3"},
         ParseCase{"TwoColumns", {"+3:4:5", "a"}, Action::kError, "", {}, {}, {}, "+3:4:5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using instance::ModeChoice;
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      SaveForm::kAsLoaded,
                      "kavrin: in KAVRIN: --help belongs on the command line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A bad variable does not stand in the way of help, the version or the
 // usage line, and a bad command line is said first.

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/d/" + std::string(246, 'a') + "\xC3\xA9zzzz",
                  nullptr,
                  {"/d/" + std::string(246, 'a'), "/tmp/" + std::string(246, 'a')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RescueFile, ANameNearTheLimitStillGetsItsRescueBesideIt) {
   testing::TempDir dir;

@@ -82,7 +82,7 @@ TEST_P(RoundTrip, ReadBlockAndWriteBlockGiveTheFileBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The files of other languages, one character typed at the end of their
 // second line: git sees that one line changed and nothing else.
@@ -107,7 +107,7 @@ TEST_P(OneEdit, GivesAOneLineDiff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, OneEdit, ::testing::ValuesIn(std::end(kSamples) - 7, std::end(kSamples)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FileForms, OneEditGivesAOneLineDiff) {
   EditorFixture f;

@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"mark 513 from the end stays", xs(487) + "\x1A" + xs(512), 1000},
                       CutCase{"early mark stays, late one cuts", "\x1A" + xs(600) + "\x1A" + "tail",
                               601}),
-    [](const auto& info) {
-      std::string n = info.param.what;
+    [](const auto& test) {
+      std::string n = test.param.what;
       for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;

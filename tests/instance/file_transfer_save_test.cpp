@@ -266,11 +266,11 @@ TEST_P(SaveFault, LeavesThePreviousFileIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveFault,
                          ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool()),
-                         [](const auto& info) {
-                           std::string n = std::get<0>(info.param).what;
+                         [](const auto& test) {
+                           std::string n = std::get<0>(test.param).what;
                            for (char& ch : n)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n + (std::get<1>(info.param) ? "_backup" : "_no_backup");
+                           return n + (std::get<1>(test.param) ? "_backup" : "_no_backup");
                          });
 
 // Where a new file could not be the old one's equal, or could not be put in
@@ -359,11 +359,11 @@ TEST_P(SaveInPlace, KeepsTheSameFile) {
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveInPlace,
                          ::testing::Combine(::testing::ValuesIn(kInPlaceCases), ::testing::Bool()),
-                         [](const auto& info) {
-                           std::string n = std::get<0>(info.param).what;
+                         [](const auto& test) {
+                           std::string n = std::get<0>(test.param).what;
                            for (char& ch : n)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n + (std::get<1>(info.param) ? "_backup" : "_no_backup");
+                           return n + (std::get<1>(test.param) ? "_backup" : "_no_backup");
                          });
 
 // A write in place that fails puts the old bytes back from the copy; where

@@ -63,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(, StartModesOfAFile,
                              // Two lines of a short function, the rest at the margin.
                              FileCase{"release.sh", {.tabs = false, .indent = false}},
                              FileCase{"empty.txt", {.tabs = false, .indent = false}}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
+                         [](const auto& test) {
+                           std::string name = test.param.file;
                            for (char& c : name)
                              if (c == '.') c = '_';
                            return name;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines of blanks, TABs or nothing do not count either way.
         BytesCase{"BlankLinesDoNotCount", "a", " b\n\n   \n\t\n \t \r\nc\n d\n", {.indent = true}},
         BytesCase{"NoFinalLineBreak", "a", "x\n\ty", {.tabs = true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The user's choice wins over the file, mode by mode.
 TEST(StartModesChoice, WinsOverWhatTheFileSays) {

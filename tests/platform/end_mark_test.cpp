@@ -56,8 +56,8 @@ TEST_P(EndMarkWrites, TellWhetherTheFileIsReadBackWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, EndMarkWrites, ::testing::ValuesIn(kWriteCases), [](const auto& info) {
-  std::string n = info.param.what;
+INSTANTIATE_TEST_SUITE_P(, EndMarkWrites, ::testing::ValuesIn(kWriteCases), [](const auto& test) {
+  std::string n = test.param.what;
   for (char& ch : n)
     if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;

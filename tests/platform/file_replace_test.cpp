@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(, MayReplace,
                                            Case{"Directory", "sub", false},
                                            Case{"NoSuchDirectory", "gone/new.txt", false},
                                            Case{"Device", "/dev/null", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Where the kernel refuses what no test here can make (an ACL of another
 // user's, a network file system's own rule), the answer still follows it: the
