@@ -64,8 +64,6 @@ class PcConsole {
   virtual uint8_t lockKeys() { return 0; }
   // Sounds the bell.
   virtual void bell() = 0;
-  // True when screen writes must wait for the display's retrace.
-  virtual bool snow() const { return false; }
   // Shows the screen as it is now (a no-op for backends without a display).
   virtual void present() {}
 

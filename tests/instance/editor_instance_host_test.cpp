@@ -68,8 +68,8 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   hookCalls.clear();
 
   instance::EditorInstance ed;
-  ASSERT_EQ(ed.Init(console, 65504, 1, 1, 80, 24, false, mode::kInsert | mode::kFirstErrorAtStart,
-                    "", kHostExitKeys, hostKeyboardHook),
+  ASSERT_EQ(ed.Init(console, 65504, 1, 1, 80, 24, mode::kInsert | mode::kFirstErrorAtStart, "",
+                    kHostExitKeys, hostKeyboardHook),
             0);
   ASSERT_EQ(ed.Load(dir / "prog.src"), 0);
   ed.Reset();

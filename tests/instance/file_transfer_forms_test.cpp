@@ -251,8 +251,7 @@ TEST(FileForms, SizeLimitIsOnTheTextAsHeld) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EditorFixture f;
-    ASSERT_EQ(f.ed.Init(f.console, 65504, 1, 1, 80, 24, false, 1, "", EditorFixture::kNoExitKeys,
-                        nullptr),
+    ASSERT_EQ(f.ed.Init(f.console, 65504, 1, 1, 80, 24, 1, "", EditorFixture::kNoExitKeys, nullptr),
               0);
     EditorFixture::writeFile(f.file(), c.bytes);
     EXPECT_EQ(f.ed.Load(f.file().string()), c.result);

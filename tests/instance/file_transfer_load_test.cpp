@@ -24,7 +24,7 @@ const uint8_t kNoKeys[1] = {0};
 class LoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+    ASSERT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, 1, "", kNoKeys, nullptr), 0);
   }
   uint16_t load(std::string_view bytes) {
     EditorFixture::writeFile(fx.file(), bytes);
