@@ -70,7 +70,7 @@ constexpr KeyForm shiftedFnKey(Form form, uint8_t code, int n) {
   return fixedKey(form, code, extended(functionKeyScan(n, FnModifier::kShift)));
 }
 
-using namespace scan;  // NOLINT(google-build-using-namespace): the table reads as the keyboard
+using namespace scan;  // the table reads as the keyboard
 constexpr Form kLetter = Form::kCsiLetter, kNumber = Form::kCsiNumber, kSs3 = Form::kSs3,
                kLinuxF = Form::kLinuxF;
 
