@@ -67,7 +67,7 @@ void BM_TranslateForSave(benchmark::State& state) {
   e.open();
   const std::string_view held(reinterpret_cast<const char*>(e.ed.text()),
                               e.ed.params.textEnd.value());
-  for (auto _ : state) benchmark::DoNotOptimize(instance::diskBytes(held, e.ed.form));
+  for (auto _ : state) benchmark::DoNotOptimize(instance::diskBytes(held, e.ed.form, e.ed.charMap()));
   state.SetLabel("64,380 bytes held to LF and UTF-8");
 }
 BENCHMARK(BM_TranslateForSave)->Unit(benchmark::kMicrosecond);
