@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)" --target kavrin kavrin_bench >&2
+cmake --build build -j "$(nproc)" --target kavrin kavrin-make kavrin_bench >&2
 build/kavrin_bench
 sample=$(mktemp /tmp/kavrin-sample-XXXXXX.txt)
 trap 'rm -f "$sample"' EXIT
 build/kavrin_bench --write-sample="$sample"
 python3 bench/startup.py --runs 20 "$sample"
+python3 bench/make_log.py --runs 7 --program build/kavrin-make

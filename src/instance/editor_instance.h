@@ -137,7 +137,9 @@ class EditorInstance {
   // whole text: the text holds an end-of-file mark where Load cuts.
   bool EndsEarlyWhenLoaded() const;
   // True when the file under fileName is no longer the one Load read (or
-  // Save last wrote): another file, or written since, or made or removed.
+  // Save last wrote): another file, or written since, or made or removed
+  // (a name missing at load that now names a file, a link planted there
+  // included), or when the name cannot be looked at and nobody can tell.
   bool ChangedOnDisk() const;
   // The bytes Save would write now, the edits of the line being edited
   // included, or nothing when the text has no unsaved changes. Also right

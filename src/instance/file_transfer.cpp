@@ -146,7 +146,7 @@ uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
     params.modified = 0;
     // Undoing back to the text as saved leaves it unmodified again.
     if (engine::ChangeHistory* h = history()) h->markClean();
-    onDisk_ = platform::identityAt(name);
+    onDisk_ = platform::lookUpName(name).identity;
   }
   return result;
 }
@@ -160,7 +160,10 @@ bool EditorInstance::EndsEarlyWhenLoaded() const {
 }
 
 bool EditorInstance::ChangedOnDisk() const {
-  return platform::identityAt(params.fileName) != onDisk_;
+  // A name that cannot be looked at may stand for anything now: asked about
+  // as a change, never taken for a file still missing.
+  const platform::NameLookup now = platform::lookUpName(params.fileName);
+  return now.cannotTell || now.identity != onDisk_;
 }
 
 }  // namespace kavrin::instance

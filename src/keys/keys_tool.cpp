@@ -1,5 +1,6 @@
 #include "keys/keys_tool.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -176,9 +178,21 @@ int import(const std::string& keyFile, const std::string& program, const std::st
   engine::writeKeyTables(bytes.data() + p->areaOffset, tables);
   if (!engine::readKeyTables(bytes.data() + p->areaOffset))
     return fail(keyFile + ": the tables do not fit the installation area; nothing written");
-  // Through a link to the file it names, so that the link stays.
-  std::string failure = writeProgramFile(platform::resolveLinks(output), bytes, p->mode);
+  // Through a link to the file it names, so that the link stays; but only a
+  // link the kernel follows for this user.
+  const std::optional<std::string> target = platform::replacementName(output);
+  if (!target) return fail(output + ": " + std::strerror(errno) + "; nothing written");
+  // A copy made by this user of a set-user-ID or set-group-ID program would
+  // run with this user's rights for whoever starts it: never keep the bits.
+  const mode_t setId = p->mode & (S_ISUID | S_ISGID);
+  std::string failure = writeProgramFile(*target, bytes, p->mode & ~setId);
   if (!failure.empty()) return fail(output + ": " + failure + "; nothing written");
+  if (setId)
+    std::cerr << kTool << ": " << output << ": written without its "
+              << (setId == (S_ISUID | S_ISGID) ? "set-user-ID and set-group-ID bits"
+                  : setId == S_ISUID           ? "set-user-ID bit"
+                                               : "set-group-ID bit")
+              << "\n";
   std::vector<std::string> changed = changes(p->tables, tables);
   for (const std::string& c : changed) std::cout << c << "\n";
   std::cout << output << ": " << (changed.empty() ? "no key changed" : "written") << "\n";

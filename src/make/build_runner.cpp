@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +239,39 @@ bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& 
 
 bool readOutput(int fd, int showFd, BuildOutput& out, std::string& error) {
   out = {};
+  struct stat st;
+  if (showFd < 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size_t size = static_cast<size_t>(st.st_size);
+    if (size > kMaxCaptured) {
+      size = kMaxCaptured;
+      out.cut = true;
+    }
+    // Read, not logBytes: a log cut short by another process while it is
+    // read must not end this program with SIGBUS.
+    // Huge pages where the system gives them: a buffer of 4 KiB pages costs
+    // a fault for each, more than the reading itself.
+    void* room = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) {
+      error = std::string("no memory for the log: ") + std::strerror(errno);
+      return false;
+    }
+    madvise(room, size, MADV_HUGEPAGE);
+    std::shared_ptr<char[]> buffer(static_cast<char*>(room), [size](char* p) { munmap(p, size); });
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = read(fd, buffer.get() + got, size - got);
+      if (n < 0 && platform::retryAfterInterrupt()) continue;
+      if (n < 0) {
+        error = std::string("reading the output failed: ") + std::strerror(errno);
+        return false;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.logBytes = std::move(buffer);
+    out.logSize = got;
+    return true;
+  }
   return pump(fd, showFd, out, error);
 }
 

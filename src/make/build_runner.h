@@ -2,7 +2,9 @@
 // as it comes and captured, or reading output saved earlier.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavrin::make {
@@ -20,6 +22,15 @@ struct BuildOutput {
   // An ending signal that came to this program while the build ran (it was
   // passed on to the build, which was then ended), or 0.
   int endedBy = 0;
+  // A log file is read in one piece into a buffer of its size (a string
+  // would be filled with zeros first and grown by copies): its bytes.
+  std::shared_ptr<char[]> logBytes;
+  size_t logSize = 0;
+
+  // The output: the log read in one piece, else `text`.
+  std::string_view bytes() const {
+    return logBytes ? std::string_view(logBytes.get(), logSize) : std::string_view(text);
+  }
 };
 
 // How long the build's processes get to end after a signal was passed on
@@ -45,7 +56,8 @@ bool runBuild(const std::vector<std::string>& command, int showFd, BuildOutput& 
               std::string& error);
 
 // Reads saved output from `fd` to its end, copying it to `showFd` as it comes
-// (-1: not shown). False, with the reason in `error`, when reading fails.
+// (-1: not shown; a regular file is then read in one piece). False, with the reason in `error`,
+// when reading fails.
 bool readOutput(int fd, int showFd, BuildOutput& out, std::string& error);
 
 }  // namespace kavrin::make

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "make/log_lines.h"
 #include "make/place_names.h"
 #include "platform/cp437.h"
@@ -190,6 +194,15 @@ class Parser {
 
   void line(std::string_view s);
   std::vector<Diagnostic> finish();
+  // True while the next line must be read whatever it holds: an excerpt, a
+  // message or a traceback is under way, or a message waits for its place.
+  bool watching() const {
+    return excerptOf_ || await_ != Await::kNothing || framesFrom_ || cmake_ || rustHeader_;
+  }
+  // True while Clang's "N errors generated." would settle columns.
+  bool wantsClosingLine() const { return !undecided_.empty(); }
+  // Lines were passed over unread.
+  void skipped() { rustHeader_.reset(); }
 
  private:
   bool python(std::string_view s);
@@ -350,6 +363,8 @@ bool Parser::excerpt(std::string_view s) {
   }
   if (column == 0) return false;
   Diagnostic& d = found_[at];
+  // The excerpt settles the unit: no closing line is waited for.
+  if (!undecided_.empty() && undecided_.back() == at) undecided_.pop_back();
   if (excerptGutter_) {
     d.unit = ColumnUnit::kDisplay;
     d.column = column;
@@ -650,18 +665,108 @@ std::vector<Diagnostic> Parser::finish() {
 
 }  // namespace
 
+// The first of ':', '(' and '"' at or after `from`, or npos. One pass that
+// looks for the three at once, 16 bytes at a step where the processor has
+// SSE2 (every x86-64 does): memchr three times over a large log reads it
+// from memory three times.
+size_t findMark(std::string_view s, size_t from) {
+  const char* p = s.data() + from;
+  const char* const end = s.data() + s.size();
+#if defined(__SSE2__)
+  const __m128i colon = _mm_set1_epi8(':'), paren = _mm_set1_epi8('('), quote = _mm_set1_epi8('"');
+  for (; p + 16 <= end; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, paren)), _mm_cmpeq_epi8(v, quote));
+    if (const int mask = _mm_movemask_epi8(hit))
+      return static_cast<size_t>(p - s.data()) + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == ':' || *p == '(' || *p == '"') return static_cast<size_t>(p - s.data());
+  return std::string_view::npos;
+}
+
+// Finds the lines that can hold a place without reading every line: a
+// place has a colon before a digit ("f.c:12"), a parenthesis before one
+// ("f.pas(12,3)"), or is a traceback's 'File "'; make's directory lines and
+// notes have a colon before "Entering", "Leaving", or after "note" or
+// "help". The output is searched for these once, front to back, so that a
+// log of a million lines costs little more than a plain scan.
+class PlaceFinder {
+ public:
+  explicit PlaceFinder(std::string_view output) : s_(output) {}
+
+  // The position of the first sign of a place at or after `from`; npos for
+  // none. With `closingLine`, Clang's " generated." counts too.
+  size_t next(size_t from, bool closingLine) {
+    size_t best = npos;
+    for (size_t at = from; (at = findMark(s_, at)) != npos; ++at) {
+      if (sign(at)) {
+        best = at;
+        break;
+      }
+    }
+    if (closingLine) {
+      if (generated_ != npos && generated_ < from) {
+        constexpr std::string_view kClosing = " generated.";
+        const void* hit =
+            memmem(s_.data() + from, s_.size() - from, kClosing.data(), kClosing.size());
+        generated_ = hit ? static_cast<size_t>(static_cast<const char*>(hit) - s_.data()) : npos;
+      }
+      best = std::min(best, generated_);
+    }
+    return best;
+  }
+
+ private:
+  static constexpr size_t npos = std::string_view::npos;
+
+  bool sign(size_t at) const {
+    const auto byte = [this](size_t i) { return i < s_.size() ? s_[i] : '\0'; };
+    const char c = s_[at];
+    const char next = byte(at + 1);
+    if (c != '"' && isDigit(next)) return true;
+    if (c == ':') {
+      if (next == ' ' && (byte(at + 2) == 'E' || byte(at + 2) == 'L')) return true;
+      return at >= 4 && (s_.substr(at - 4, 4) == "note" || s_.substr(at - 4, 4) == "help");
+    }
+    // '  File "' before the name.
+    return c == '"' && at >= 5 && s_.substr(at - 5, 5) == "File ";
+  }
+
+  std::string_view s_;
+  size_t generated_ = 0;
+};
+
 std::vector<Diagnostic> parseDiagnostics(std::string_view output, std::string_view startDir,
                                          ColumnUnit fallback) {
   Parser parser(startDir, fallback);
+  PlaceFinder finder(output);
   std::string scratch;
-  const char* p = output.data();
-  const char* const end = p + output.size();
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!nl) nl = end;
-    const size_t length = std::min(static_cast<size_t>(nl - p), kMaxLineLength);
-    parser.line(cleanLine(std::string_view(p, length), scratch));
-    p = nl + 1;
+  const char* const base = output.data();
+  size_t pos = 0;
+  while (pos < output.size()) {
+    if (!parser.watching()) {
+      const size_t sign = finder.next(pos, parser.wantsClosingLine());
+      if (sign == std::string_view::npos) break;
+      // The line of the sign, and the one before it when that one was not
+      // read: rustc's message stands above its place.
+      size_t start = sign;
+      while (start > pos && base[start - 1] != '\n') --start;
+      if (start > pos) {
+        parser.skipped();
+        size_t before = start - 1;
+        while (before > pos && base[before - 1] != '\n') --before;
+        start = before;
+      }
+      pos = start;
+    }
+    const char* nl = static_cast<const char*>(std::memchr(base + pos, '\n', output.size() - pos));
+    const size_t end = nl ? static_cast<size_t>(nl - base) : output.size();
+    const size_t length = std::min(end - pos, kMaxLineLength);
+    parser.line(cleanLine(output.substr(pos, length), scratch));
+    pos = end + 1;
   }
   return parser.finish();
 }

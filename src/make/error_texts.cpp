@@ -20,6 +20,12 @@ std::vector<std::string>& fullTexts() {
   static std::vector<std::string> t;
   return t;
 }
+// Which texts are cut yet: a text is cut when first asked for, so that a
+// build with thousands of diagnostics opens the first file at once.
+std::vector<uint8_t>& cutYet() {
+  static std::vector<uint8_t> c;
+  return c;
+}
 int& textRow() {
   static int width = 80;
   return width;
@@ -73,10 +79,10 @@ void setErrorTexts(const std::vector<Diagnostic>& diagnostics, int rowWidth) {
   t.clear();
   full.clear();
   textRow() = rowWidth;
-  for (size_t i = 0; i < diagnostics.size() && i < UINT16_MAX; ++i) {
-    full.push_back(diagnostics[i].text);
-    t.push_back(cutFor(static_cast<uint16_t>(i + 1), diagnostics[i].text));
-  }
+  const size_t count = std::min<size_t>(diagnostics.size(), UINT16_MAX);
+  for (size_t i = 0; i < count; ++i) full.push_back(diagnostics[i].text);
+  t.assign(count, std::string());
+  cutYet().assign(count, 0);
 }
 
 void joinErrorTexts(const std::vector<uint16_t>& numbers) {
@@ -89,11 +95,16 @@ void joinErrorTexts(const std::vector<uint16_t>& numbers) {
     joined += full[n - 1u];
   }
   texts()[numbers[0] - 1u] = cutFor(numbers[0], joined);
+  cutYet()[numbers[0] - 1u] = 1;
 }
 
 const char* errorText(uint16_t number) {
-  const std::vector<std::string>& t = texts();
+  std::vector<std::string>& t = texts();
   if (number == 0 || number > t.size()) return "";
+  if (!cutYet()[number - 1u]) {
+    t[number - 1u] = cutFor(number, fullTexts()[number - 1u]);
+    cutYet()[number - 1u] = 1;
+  }
   return t[number - 1u].c_str();
 }
 

@@ -194,7 +194,7 @@ int runMake(int argc, char** argv) {
     if (!getOutput(cl, out, code)) return code;
     if (out.signal == SIGINT || out.signal == SIGQUIT) return out.status;  // the user stopped it
     if (out.cut) writeErrorLine("kavrin-make: only the first 64 MiB of the output were read");
-    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.text, startDir, cl.columns);
+    const std::vector<Diagnostic> diagnostics = parseDiagnostics(out.bytes(), startDir, cl.columns);
     if (diagnostics.empty()) {
       if (cl.fromLog) {
         // A log has no status of its own to report.

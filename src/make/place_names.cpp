@@ -45,6 +45,19 @@ const std::string& PlaceNames::projectRoot() {
 }
 
 std::string PlaceNames::resolve(std::string_view name, std::string_view enteredDir, bool& found) {
+  key_.assign(enteredDir);
+  key_ += '\n';
+  key_ += name;
+  if (auto it = resolved_.find(key_); it != resolved_.end()) {
+    found = it->second.exists;
+    return it->second.path;
+  }
+  std::string path = lookUp(name, enteredDir, found);
+  resolved_.emplace(key_, Resolved{path, found});
+  return path;
+}
+
+std::string PlaceNames::lookUp(std::string_view name, std::string_view enteredDir, bool& found) {
   if (!name.empty() && name.front() == '/') {
     std::string path = joined("/", name);
     found = exists(path);

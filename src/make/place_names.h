@@ -32,11 +32,19 @@ class PlaceNames {
 
  private:
   const std::string& projectRoot();
+  std::string lookUp(std::string_view name, std::string_view enteredDir, bool& exists);
 
   std::string startDir_;
   std::string projectRoot_;
   bool rootLooked_ = false;
   std::unordered_map<std::string, bool> known_;
+  // Names already resolved, by the entered directory and the name.
+  struct Resolved {
+    std::string path;
+    bool exists;
+  };
+  std::unordered_map<std::string, Resolved> resolved_;
+  std::string key_;
 };
 
 // Whether `name` can be a source file's name without the file being there:

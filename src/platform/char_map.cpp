@@ -153,6 +153,10 @@ int CharMap::byteOf(char32_t ch) const {
   return own >= 0 && !given_[static_cast<size_t>(own)] ? own : -1;
 }
 
+char32_t CharMap::caseFoldOf(uint8_t b) const {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(chars_[b])));
+}
+
 void CharMap::keepOwn(uint8_t b) {
   if (b >= kFirstGiven && !given_[b]) ownKept_[b] = true;
 }

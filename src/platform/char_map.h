@@ -64,6 +64,9 @@ class CharMap {
   std::string_view shownOf(uint8_t b) const {
     return {shown_[b].data(), static_cast<size_t>(shownLen_[b])};
   }
+  // The byte's character in lower case, so that two bytes whose characters
+  // differ only in case have the same fold (ASCII included).
+  char32_t caseFoldOf(uint8_t b) const;
   // True when the byte was given to a character outside the PC set.
   bool given(uint8_t b) const { return given_[b]; }
   // The number of bytes still free to be given.

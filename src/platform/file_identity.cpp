@@ -1,5 +1,7 @@
 #include "platform/file_identity.h"
 
+#include <cerrno>
+
 #include "platform/file_service.h"
 
 namespace kavrin::platform {
@@ -14,10 +16,10 @@ FileIdentity identityOf(const struct stat& st) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, S_ISREG(st.st_mode)};
 }
 
-std::optional<FileIdentity> identityAt(const std::string& path) {
+NameLookup lookUpName(const std::string& path) {
   struct stat st;
-  if (files().stat(path, st) != 0) return std::nullopt;
-  return identityOf(st);
+  if (files().stat(path, st) == 0) return {identityOf(st), false};
+  return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
 }
 
 }  // namespace kavrin::platform

@@ -24,8 +24,17 @@ struct FileIdentity {
 };
 
 FileIdentity identityOf(const struct stat& st);
-// The identity of the file `path` names (symbolic links followed), or
-// nothing when no file of that name exists or it cannot be looked at.
-std::optional<FileIdentity> identityAt(const std::string& path);
+
+// What the name `path` stands for, its links followed by the kernel's rules.
+struct NameLookup {
+  // The file it names; nothing when no file has that name (ENOENT, ENOTDIR)
+  // or when it cannot be told.
+  std::optional<FileIdentity> identity;
+  // The name could not be looked at (EACCES: a directory that may not be
+  // searched, a link the kernel will not follow for this user; EIO ...):
+  // whether a file stands there is unknown, which is never "missing".
+  bool cannotTell = false;
+};
+NameLookup lookUpName(const std::string& path);
 
 }  // namespace kavrin::platform

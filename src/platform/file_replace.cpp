@@ -404,6 +404,31 @@ ReplaceResult writeSpecial(int fd, const uint8_t* data, size_t count, size_t mus
   return fs.close(fd) == 0 ? ReplaceResult::kReplaced : ReplaceResult::kFinishFailed;
 }
 
+// The name a new file takes for `path`, which does not exist: the name
+// itself, or where a dangling link leads when the kernel would follow that
+// link (stat then fails with ENOENT, not EACCES). False when it would not.
+bool newFileName(const std::string& path, std::string& target) {
+  FileService& fs = files();
+  struct stat st;
+  target = path;
+  if (fs.lstat(path, st) != 0) return errno == ENOENT;
+  if (!S_ISLNK(st.st_mode)) return false;
+  if (fs.stat(path, st) == 0 || errno != ENOENT) return false;
+  target = resolveLinks(path);
+  return true;
+}
+
+// The name of the file the kernel opened through `path` (described by
+// `opened`): through a link, the file it leads to, so that a new file can be
+// made beside it and renamed over it and the link stays. The links are
+// read by hand for that, so the name must lead to the very file the kernel
+// opened; false when it does not (the link changed meanwhile).
+bool nameOfOpened(const std::string& path, const struct stat& opened, std::string& target) {
+  target = resolveLinks(path);
+  struct stat named;
+  return files().lstat(target, named) == 0 && sameFile(named, opened);
+}
+
 }  // namespace
 
 std::string directoryOf(const std::string& path) {
@@ -461,28 +486,29 @@ ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size
   ReplaceReport unused;
   ReplaceReport& rep = report ? *report : unused;
   rep = ReplaceReport{};
-  const std::string target = resolveLinks(path);
-  std::string backupName;
-  if (backupNameFor) backupName = backupNameFor(target);
-  const std::string* backup = backupNameFor ? &backupName : nullptr;
-
-  // Without O_NONBLOCK, opening a pipe nobody reads would wait for ever;
-  // with it the open fails (ENXIO).
-  int fd = fs.open(target, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  // The name is opened as given, so that the kernel follows its links by
+  // its own rules (a link another user planted in a sticky directory is
+  // refused). Without O_NONBLOCK, opening a pipe nobody reads would wait
+  // for ever; with it the open fails (ENXIO).
+  int fd = fs.open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  std::string target;
   if (fd < 0) {
-    if (errno != ENOENT) {
+    if (errno != ENOENT || !newFileName(path, target)) {
       struct stat st;
-      rep.hadPrevious = fs.stat(target, st) == 0 && S_ISREG(st.st_mode);
+      rep.hadPrevious = fs.stat(path, st) == 0 && S_ISREG(st.st_mode);
       return ReplaceResult::kCannotCreate;
     }
-    if (backup) rep.noBackup = "there was no previous file";
+    if (backupNameFor) rep.noBackup = "there was no previous file";
     return createNew(target, data, count, mustArrive);
   }
   struct stat old;
-  if (fs.fstat(fd, old) != 0 || S_ISDIR(old.st_mode)) {
+  if (fs.fstat(fd, old) != 0 || S_ISDIR(old.st_mode) || !nameOfOpened(path, old, target)) {
     fs.close(fd);
     return ReplaceResult::kCannotCreate;
   }
+  std::string backupName;
+  if (backupNameFor) backupName = backupNameFor(target);
+  const std::string* backup = backupNameFor ? &backupName : nullptr;
   if (!S_ISREG(old.st_mode)) {
     if (backup) rep.noBackup = target + " is not a regular file";
     return writeSpecial(fd, data, count, mustArrive);
@@ -501,10 +527,40 @@ ReplaceResult replaceContents(const std::string& path, const uint8_t* data, size
   return writeInPlace(fd, target, old, data, count, mustArrive, backup, rep, withoutCopy);
 }
 
-bool mayReplace(const std::string& path) {
-  const std::string target = resolveLinks(path);
+std::optional<std::string> replacementName(const std::string& path) {
+  FileService& fs = files();
   struct stat st;
-  const bool exists = files().stat(target, st) == 0;
+  std::string target;
+  if (fs.stat(path, st) == 0) {
+    if (nameOfOpened(path, st, target)) return target;
+    errno = ESTALE;
+    return std::nullopt;
+  }
+  if (errno == ENOENT && newFileName(path, target)) return target;
+  if (errno == 0 || errno == ENOENT) errno = EACCES;
+  return std::nullopt;
+}
+
+std::string linkLeadsTo(const std::string& path) {
+  FileService& fs = files();
+  struct stat st;
+  if (fs.lstat(path, st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  // Opened as the kernel follows links, and named by the kernel.
+  const int fd = fs.open(path, O_PATH);
+  if (fd < 0) return {};
+  std::optional<std::string> name = fs.readLink("/proc/self/fd/" + std::to_string(fd));
+  fs.close(fd);
+  return name.value_or("");
+}
+
+bool mayReplace(const std::string& path) {
+  struct stat st;
+  // Through the kernel first: a link it will not follow is refused.
+  const bool exists = files().stat(path, st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  std::string target;
+  if (!exists && !newFileName(path, target)) return false;
+  if (exists) target = resolveLinks(path);
   if (exists && S_ISDIR(st.st_mode)) return false;
   if (exists && files().access(target, W_OK) != 0) return false;
   if (exists && !S_ISREG(st.st_mode)) return true;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kavrin::platform {
@@ -15,8 +16,10 @@ namespace kavrin::platform {
 // The directory part of a path ("." for a bare name).
 std::string directoryOf(const std::string& path);
 std::string joinPath(const std::string& dir, const std::string& name);
-// Follows symbolic links in the last component, so that a write through a
-// link replaces the file it names and the link stays.
+// Follows symbolic links in the last component by reading them, so that a
+// write through a link replaces the file it names and the link stays. It
+// skips the kernel's rules for following links: use it only for a name the
+// kernel has followed (opened) already, and check it leads to that file.
 std::string resolveLinks(const std::string& path);
 // Writes as much as goes through the file service; gives the count written.
 size_t writeAll(int fd, const uint8_t* data, size_t count);
@@ -44,7 +47,9 @@ struct ReplaceReport {
 
 // Writes `count` bytes as the new contents of the file `path` names; the
 // write counts when at least `mustArrive` of them arrived. Symbolic links are
-// followed, so the link stays and its target changes.
+// followed as the kernel follows them (a link it refuses, such as one that
+// another user planted in a sticky directory, gives kCannotCreate), so the
+// link stays and its target changes.
 //
 // An existing regular file keeps what makes it the same file: its owner,
 // group, mode, ACLs and other extended attributes, its hard links. Where a
@@ -69,6 +74,17 @@ ReplaceResult replaceContents(
     const std::string& path, const uint8_t* data, size_t count, size_t mustArrive,
     const std::function<std::string(const std::string&)>& backupNameFor = {},
     ReplaceReport* report = nullptr);
+
+// The name a file that replaces `path` is written under (made beside it and
+// renamed over it): `path` itself, or for a link the kernel follows for this
+// user the file it leads to, so that the link stays. Nothing, with errno
+// set, when the kernel will not follow it (EACCES) or it changed meanwhile.
+std::optional<std::string> replacementName(const std::string& path);
+
+// For a name that is a symbolic link the kernel follows for this user: the
+// full name of the file it leads to. "" for any other name, and for a link
+// the kernel will not follow or that leads nowhere.
+std::string linkLeadsTo(const std::string& path);
 
 // False when replaceContents would surely refuse `path` now, as access(2)
 // tells for this user and this file system (a read-only mount included): a

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/exit_dialogue.h"
+#include "support/other_user.h"
 #include "support/pty_session.h"
 #include "support/screen_texts.h"
 #include "support/temp_dir.h"
@@ -128,6 +129,38 @@ TEST(ChangedOnDisk, TheDialogueAsksOnceMoreBeforeWritingOverIt) {
       EXPECT_EQ(dir.read("notes.BAK"), "theirs\r\n");
     }
   }
+}
+
+// A new file started in a sticky directory such as /tmp; another user plants a
+// link under its name, leading to a file of the editing user. The dialogue
+// asks before anything is written, and a Y does not write through the link
+// the kernel refuses: the save fails, the text goes to a rescue file, and
+// the user's file and its directory are as they were.
+TEST(ChangedOnDisk, ALinkAnotherUserPlantedIsAskedAboutAndNotFollowed) {
+  ProtectedSymlinks rule;
+  if (!rule.on()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms(01777));
+  fs::create_directory(dir / "mine");
+  dir.write("mine/victim.txt", "mine\n");
+  PtySession s({.program = KAVRIN_BINARY, .args = {"new.txt"}, .cwd = dir.path().string()});
+  ASSERT_TRUE(s.waitForText(kHelpLine)) << s.dump();
+  s.sendKeys("text");
+  ASSERT_TRUE(s.waitForText("text")) << s.dump();
+  if (!linkAsUser(kOtherUser, dir / "mine/victim.txt", dir / "new.txt"))
+    GTEST_SKIP() << "cannot act as another user here";
+  s.sendKeys("^K^D");
+  ASSERT_TRUE(s.waitForText(kSavePrompt)) << s.dump();
+  s.sendKeys("y");
+  ASSERT_TRUE(s.waitForText(std::string(frontend::kOverwritePrompt))) << s.dump();
+  s.sendKeys("y");
+  ASSERT_TRUE(s.waitForText("Create .BAK")) << s.dump();
+  s.sendKeys("y");
+  EXPECT_EQ(s.waitForExit(), 1) << s.dump();
+  EXPECT_TRUE(s.waitForText("Error saving file.")) << s.dump();
+  EXPECT_EQ(dir.read("mine/victim.txt"), "mine\n");
+  EXPECT_FALSE(fs::exists(dir / "mine/victim.BAK"));
+  EXPECT_EQ(dir.read("new.txt.save"), "text");
 }
 
 }  // namespace

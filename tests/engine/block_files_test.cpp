@@ -15,6 +15,7 @@
 #include "platform/file_service.h"
 #include "platform/printer.h"
 #include "support/editor_fixture.h"
+#include "support/other_user.h"
 
 namespace kavrin::engine {
 namespace {
@@ -154,10 +155,37 @@ TEST(BlockFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
   fs::permissions(f.dir() / "real", fs::perms(0640));
   fs::create_symlink("real", f.dir() / "link");
   mark(f, 0, 2, 0);
-  f.run("^KWlink<Enter>y");
+  f.console.type("^KWlink<Enter>");
+  // The question names the file written over.
+  expectMessage(f, "Overwrite old " + upper((f.dir() / "real").string()) + " (Y/N)?");
+  f.run("y");
   EXPECT_TRUE(fs::is_symlink(f.dir() / "link"));
   EXPECT_EQ(EditorFixture::readFile(f.dir() / "real"), "ab");
   EXPECT_EQ(fs::status(f.dir() / "real").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+// A link another user planted in a sticky directory, leading to a file of
+// the editing user: the kernel would not follow it for the editor, and
+// neither does WriteBlock.
+TEST(BlockFiles, ALinkAnotherUserPlantedInAStickyDirectoryIsNotFollowed) {
+  testing::ProtectedSymlinks rule;
+  if (!rule.on()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  EditorFixture f;
+  f.load(kText);
+  fs::permissions(f.dir(), fs::perms(01777));
+  fs::create_directory(f.dir() / "mine");
+  EditorFixture::writeFile(f.dir() / "mine/victim", "MINE");
+  if (!testing::linkAsUser(testing::kOtherUser, f.dir() / "mine/victim", f.dir() / "blk"))
+    GTEST_SKIP() << "cannot act as another user here";
+  mark(f, 0, 2, 0);
+  f.console.type("^KWblk<Enter>");
+  expectMessage(f, "Overwrite old " + upper((f.dir() / "blk").string()) + " (Y/N)?");
+  f.console.type("y");
+  expectMessage(f, "Unable to create " + upper((f.dir() / "blk").string()) + ". Press <ESC>");
+  f.run("<Esc>ok<Enter>");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "mine/victim"), "MINE");
+  EXPECT_EQ(EditorFixture::readFile(f.dir() / "ok"), "ab");
+  EXPECT_TRUE(fs::is_symlink(f.dir() / "blk"));
 }
 
 TEST(BlockFiles, AFileThatCannotBeCreatedIsReportedAndTheNameAskedAgain) {

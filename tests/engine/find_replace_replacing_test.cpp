@@ -3,6 +3,7 @@
 // without questions over a full text while keys are typed ahead.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,45 @@ TEST(FindReplace, ReplacesWhatTheOptionsSelect) {
     f.run("^QA" + c.pattern + "<Enter>" + c.replacement + "<Enter>" + c.options + "<Enter>");
     EXPECT_EQ(f.text(), c.expected);
     EXPECT_EQ(f.params().modified & 1, 1);
+  }
+}
+
+// In a UTF-8 file the answers go through the file's character map, and
+// with U the map's letters match in either case as ASCII letters do.
+TEST(FindReplace, TheMapsCharactersAreFoundAndOptionUFoldsTheirCase) {
+  const struct {
+    const char* what;
+    std::string file;
+    char32_t pattern;
+    std::string options;
+    std::string saved;
+  } cases[] = {
+      {"a character outside the PC set", "a \xE2\x80\x94 b\n", U'\u2014', "GN", "a < b\n"},
+      {"Czech, with U",
+       "\xC5\x98"
+       "EKA \xC5\x99"
+       "eka\n",
+       U'\u0159', "GUN", "<EKA <eka\n"},
+      {"Czech, without U",
+       "\xC5\x98"
+       "EKA \xC5\x99"
+       "eka\n",
+       U'\u0159', "GN",
+       "\xC5\x98"
+       "EKA <eka\n"},
+      {"Cyrillic, with U", "\xD0\x96\xD0\xB6\n", U'\u0436', "GUN", "<<\n"},
+      {"PC letters, with U", "\xC3\x89\xC3\xA9\n", U'\u00E9', "GUN", "<<\n"},
+      {"no case, no fold", "\xE2\x80\x94\xE2\x80\x93\n", U'\u2014', "GUN", "<\xE2\x80\x93\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.load(c.file);
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "<x%02X>", f.ed.ByteOf(c.pattern));
+    f.run("^QA" + std::string(byte) + "<Enter><lt><Enter>" + c.options + "<Enter>");
+    ASSERT_EQ(f.ed.Save(false), 0);
+    EXPECT_EQ(EditorFixture::readFile(f.file()), c.saved);
   }
 }
 

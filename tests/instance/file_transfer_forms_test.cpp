@@ -200,6 +200,21 @@ TEST(FileForms, ReadBlockIntoAFullMapIsRefusedWhole) {
   EXPECT_EQ(EditorFixture::readFile(f.file()), full + "\n");
 }
 
+// A caller reads the text's bytes as characters through the instance, and
+// finds the byte of a character the same way.
+TEST(FileForms, TheInstanceTellsEachBytesCharacterAndBack) {
+  EditorFixture f;
+  f.load("caf\xC3\xA9 \xE2\x80\x94\n");
+  const int dash = f.ed.ByteOf(U'\u2014');
+  ASSERT_GE(dash, 0x80);
+  EXPECT_EQ(f.text(), "caf\x82 " + std::string(1, static_cast<char>(dash)) + "\r\n");
+  EXPECT_EQ(f.ed.CharacterOf(static_cast<uint8_t>(dash)), U'\u2014');
+  EXPECT_EQ(f.ed.ByteOf(U'\u00E9'), 0x82);
+  EXPECT_EQ(f.ed.CharacterOf(0x82), U'\u00E9');
+  EXPECT_EQ(f.ed.ByteOf(U'\u20AC'), -1);
+  EXPECT_EQ(f.ed.ByteOf(U'a'), 'a');
+}
+
 TEST(FileForms, NewFilesAreLfAndUtf8) {
   EditorFixture f;
   f.loadNoFile();

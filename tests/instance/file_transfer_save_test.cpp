@@ -18,6 +18,7 @@
 #include "faulty_files.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::instance {
@@ -668,6 +669,30 @@ TEST_F(SaveTest, ChangedOnDiskComparesDeviceInodeSizeAndTime) {
     c.change(file);
     EXPECT_EQ(fx.ed.ChangedOnDisk(), c.changed);
   }
+}
+
+// A new file started in a sticky directory; another user then plants a
+// link under its name, pointing at a file of the editing user. The kernel
+// would not follow that link for the editor, and neither does the save:
+// the name, missing at load and not to be looked at now, counts as changed.
+TEST_F(SaveTest, ALinkAnotherUserPlantedInAStickyDirectoryIsNotFollowed) {
+  kavrin::testing::ProtectedSymlinks rule;
+  if (!rule.on()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  fs::permissions(fx.dir(), fs::perms(01777));
+  fs::create_directory(fx.dir() / "mine");
+  EditorFixture::writeFile(fx.dir() / "mine/victim.txt", "mine\n");
+  ASSERT_EQ(open("new.txt"), kNewFile);
+  edit("text");
+  if (!kavrin::testing::linkAsUser(kavrin::testing::kOtherUser, fx.dir() / "mine/victim.txt",
+                                   fx.dir() / "new.txt"))
+    GTEST_SKIP() << "cannot act as another user here";
+  EXPECT_TRUE(fx.ed.ChangedOnDisk());
+  EXPECT_FALSE(platform::mayReplace(fx.params().fileName));
+  EXPECT_EQ(fx.ed.Save(true), kCannotCreate);
+  EXPECT_EQ(read("mine/victim.txt"), "mine\n");
+  EXPECT_EQ(entries(fx.dir() / "mine"), std::set<std::string>{"victim.txt"}) << "no .BAK of it";
+  EXPECT_TRUE(fs::is_symlink(fx.dir() / "new.txt"));
+  EXPECT_TRUE(fx.ed.IsModified());
 }
 
 TEST_F(SaveTest, AfterASaveTheSavedFileIsTheOneOnDisk) {

@@ -74,6 +74,31 @@ TEST(KeysTool, ImportingTheExportGivesAByteIdenticalCopyWithTheMode) {
   EXPECT_EQ(besides.out, keys(dir, "show kavrin-copy").out);
 }
 
+// A copy of a set-id program, written by whoever runs the tool, would run
+// with that user's rights for anybody: the bits are dropped, and said so.
+TEST(KeysTool, ImportDropsTheSetIdBitsAndSaysSo) {
+  const struct {
+    fs::perms program;
+    fs::perms copy;
+    const char* said;  // on standard error; "" for nothing
+  } cases[] = {
+      {fs::perms(04755), fs::perms(0755), "written without its set-user-ID bit"},
+      {fs::perms(02755), fs::perms(0755), "written without its set-group-ID bit"},
+      {fs::perms(06750), fs::perms(0750), "written without its set-user-ID and set-group-ID bits"},
+      {fs::perms(0755), fs::perms(0755), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    TempDir dir;
+    copyProgram(dir, "kavrin", c.program);
+    exportTo(dir, "kavrin");
+    Ran i = keys(dir, "import my.keys kavrin -o kavrin-copy");
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(fs::status(dir / "kavrin-copy").permissions(), c.copy);
+    EXPECT_EQ(i.err, *c.said ? std::string("kavrin-keys: kavrin-copy: ") + c.said + "\n" : "");
+  }
+}
+
 TEST(KeysTool, ImportSaysWhatChangedAndTheCopyShowsItsOwnKeys) {
   TempDir dir;
   copyProgram(dir, "kavrin");

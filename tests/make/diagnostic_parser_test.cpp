@@ -479,6 +479,11 @@ TEST(DiagnosticParser, TheFallbackUnitIsTakenOnlyWhereTheLogShowsNone) {
   EXPECT_EQ(got[1].unit, ColumnUnit::kChars);
   EXPECT_EQ(got[2].unit, ColumnUnit::kBytes);
   EXPECT_EQ(parseDiagnostics(log, "/top")[0].unit, ColumnUnit::kDisplay);
+  // Clang's closing line, lines after the diagnostic, settles it too.
+  const std::vector<Diagnostic> clang =
+      parseDiagnostics("a.c:1:5: error: e\ncompiling\nstill\n1 error generated.\n", "/top");
+  ASSERT_EQ(clang.size(), 1u);
+  EXPECT_EQ(clang[0].unit, ColumnUnit::kBytes);
 }
 
 TEST(DiagnosticParser, AHugeLineIsCutNotFatal) {

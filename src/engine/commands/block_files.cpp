@@ -200,10 +200,16 @@ void WriteBlock(Workspace& w) {
   for (;;) {
     if (!askBlockFilePath(w, "Write block to file")) return;
     std::string path = w.pathBuffer;
-    // Any file of that name is asked about, also one we may not read.
+    // Any file of that name is asked about, also one we may not read; for a
+    // link, the question names the file it leads to, which is the one
+    // written over.
     struct stat existing;
     if (files().lstat(path, existing) == 0) {
-      showLabel(w, {"Overwrite old ", MessagePart::name(w.pathBuffer)}, false);
+      const std::string leadsTo = platform::linkLeadsTo(path);
+      showLabel(
+          w,
+          {"Overwrite old ", MessagePart::name(leadsTo.empty() ? w.pathBuffer : leadsTo.c_str())},
+          false);
       if (!askYesNo(w)) continue;
     }
     clearMessageLine(w);

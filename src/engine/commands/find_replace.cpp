@@ -76,6 +76,13 @@ bool sameIgnoringCase(uint8_t t, uint8_t p) {
   return t == p || ((t ^ p) == kCaseBit && isLetter(p));
 }
 
+// So do the text's letters from 80h up, by their characters in the text's
+// map: é and É, ж and Ж, ř and Ř.
+bool sameLetterIgnoringCase(const platform::CharMap& map, uint8_t t, uint8_t p) {
+  return sameIgnoringCase(t, p) ||
+         (t >= 0x80 && p >= 0x80 && map.caseFoldOf(t) == map.caseFoldOf(p));
+}
+
 // An occurrence found by the scan: the text from start up to end, and the
 // position the scan gives (its end forward, its start backwards).
 struct Occurrence {
@@ -96,12 +103,15 @@ class Matcher {
         n_(w.findString.length),
         lo_(w.searchRangeStart.value()),
         hi_(w.searchRangeEnd.value()),
-        flags_(w.searchFlags) {}
+        flags_(w.searchFlags),
+        map_(textChars(w)) {}
 
   std::optional<int> at(int c) const {
     // The cheap filter: only a candidate whose first byte equals the
     // pattern's, bit 20h aside, is compared in full.
-    if (((text_[c] ^ pattern_[0]) & ~kCaseBit) != 0) return std::nullopt;
+    if (((text_[c] ^ pattern_[0]) & ~kCaseBit) != 0 &&
+        !((flags_ & search::kIgnoreCase) && text_[c] >= 0x80 && pattern_[0] >= 0x80))
+      return std::nullopt;
     std::optional<int> e;
     if (flags_ & search::kSoundsLike) {
       e = soundAlike(c);
@@ -125,7 +135,7 @@ class Matcher {
   std::optional<int> ignoringCase(int c) const {
     if (c + n_ > hi_) return std::nullopt;
     for (int i = 0; i < n_; ++i)
-      if (!sameIgnoringCase(text_[c + i], pattern_[i])) return std::nullopt;
+      if (!sameLetterIgnoringCase(map_, text_[c + i], pattern_[i])) return std::nullopt;
     return c + n_;
   }
 
@@ -165,6 +175,7 @@ class Matcher {
   int lo_;
   int hi_;
   uint8_t flags_;
+  const platform::CharMap& map_;
 };
 
 // Scans for findString from searchPos within the range. On success searchPos
