@@ -444,5 +444,39 @@ TEST_P(TypedCharacters, FollowTheFileForm) {
 
 INSTANTIATE_TEST_SUITE_P(, TypedCharacters, ::testing::ValuesIn(kTypedCases));
 
+// A file kept as bytes for its UTF-8 stays valid UTF-8: Del and Backspace
+// take a character of two bytes whole, and an edit inside one is refused
+// with a bell.
+TEST(KeptAsBytes, CharactersAreEditedWhole) {
+  const std::string file = testing::beyondTheMap() + "\n";
+  const std::string held = testing::beyondTheMap("\r\n") + "\r\n";
+  const std::string firstGone = held.substr(2);
+  const struct {
+    const char* what;
+    const char* keys;
+    std::string text;
+    int bells;
+  } cases[] = {
+      {"Del on a character's first byte", "<Del>", firstGone, 0},
+      {"Backspace after its last byte", "<Right><Right><BS>", firstGone, 0},
+      {"Del inside it", "<Right><Del>", held, 1},
+      {"Backspace inside it", "<Right><BS>", held, 1},
+      {"typing inside it", "<Right>x", held, 1},
+      {"a line break inside it", "<Right><Enter>", held, 1},
+      {"deleting a word from inside it", "<Right>^T", held, 1},
+      {"typing between two characters", "<Right><Right>x", held.substr(0, 2) + "x" + held.substr(2),
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.load(file);
+    ASSERT_TRUE(f.ed.form.foreignUtf8);
+    f.run(c.keys);
+    EXPECT_EQ(f.text(), c.text);
+    EXPECT_EQ(f.console.bells(), c.bells);
+  }
+}
+
 }  // namespace
 }  // namespace kavrin::engine

@@ -11,6 +11,7 @@
 #include "engine/text/change_history.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
+#include "platform/cp437.h"
 
 namespace kavrin::engine {
 
@@ -103,6 +104,32 @@ void spaceFillingTab(Workspace& w) {
   drawCursorRow(w);
 }
 
+// A text kept as bytes for its UTF-8 (more characters outside the PC set
+// than its map holds) must stay valid UTF-8: a character of several bytes
+// is deleted whole, and no edit goes inside one. True when position q of
+// the LineBuffer lies inside such a character (on a continuation byte).
+bool insideCharacter(const Workspace& w, LineCol q) {
+  return w.fileForm.foreignUtf8 && q >= 0 && q < kLineBufferSize &&
+         (w.lineBuffer[q] & 0xC0) == 0x80;
+}
+
+// The bytes of the character that starts at position q: all of a UTF-8
+// sequence in such a text, else one.
+int characterBytes(const Workspace& w, LineCol q) {
+  if (!w.fileForm.foreignUtf8) return 1;
+  const int n = platform::utf8SequenceLength(w.lineBuffer[q]);
+  for (int i = 1; i < n; ++i)
+    if (!insideCharacter(w, q + i)) return 1;
+  return std::max(n, 1);
+}
+
+// Refuses with a bell an edit at the cursor that would split a character.
+bool splitsCharacter(Workspace& w) {
+  if (!insideCharacter(w, w.cursorPtr)) return false;
+  beep(w);
+  return true;
+}
+
 // Backspace at column 0: the line joins the end of the line above.
 void joinWithLineAbove(Workspace& w) {
   if (!prevLineStart(w, w.lineStart)) return;
@@ -120,6 +147,7 @@ void enterCharacter(Workspace& w, uint8_t c) {
     beep(w);
     return;
   }
+  if (splitsCharacter(w)) return;
   setModified(w);
   // Refused, like a character at the last column, when the line's end would
   // be pushed off its last column (a full line, or a TAB widening before a
@@ -151,6 +179,7 @@ void NewLine(Workspace& w) {
     LineStart(w);
     return;
   }
+  if (splitsCharacter(w)) return;
   setModified(w);
   splitLineAtCursor(w);
   placeCursor(w, 0, w.cursorRow + 1);
@@ -170,6 +199,7 @@ void NewLine(Workspace& w) {
 }
 
 void InsertLine(Workspace& w) {
+  if (splitsCharacter(w)) return;
   setModified(w);
   splitLineAtCursor(w);
   placeCursor(w, 0, w.cursorRow);
@@ -203,6 +233,7 @@ void DeleteLine(Workspace& w) {
 }
 
 void DeleteWord(Workspace& w) {
+  if (splitsCharacter(w)) return;
   setModified(w);
   if (w.cursorPtr > lastNonBlank(w)) {
     joinNextLine(w, w.cursorPtr);
@@ -223,13 +254,15 @@ void DeleteWord(Workspace& w) {
 }
 
 void DeleteChar(Workspace& w) {
+  if (splitsCharacter(w)) return;
   setModified(w);
-  removeLinePos(w, w.cursorPtr);
+  for (int n = characterBytes(w, w.cursorPtr); n > 0; --n) removeLinePos(w, w.cursorPtr);
   trackColumn(w, w.cursorPtr);
   reflowLine(w);
 }
 
 void DeleteCharLeft(Workspace& w) {
+  if (splitsCharacter(w)) return;
   setModified(w);
   LineCol q = w.cursorPtr - 1;
   // A TAB goes with its whole span: its filler first. A NUL read from the
@@ -242,8 +275,12 @@ void DeleteCharLeft(Workspace& w) {
     joinWithLineAbove(w);
     return;
   }
+  // The last byte of a character of several bytes: the whole character goes.
+  LineCol lead = q;
+  while (insideCharacter(w, lead) && lead > 0 && q - lead < 3) --lead;
+  if (lead < q && characterBytes(w, lead) == q - lead + 1) q = lead;
   w.cursorPtr = q;
-  removeLinePos(w, q);
+  for (int n = characterBytes(w, q); n > 0; --n) removeLinePos(w, q);
   trackColumn(w, q);
   reflowLine(w);
 }
