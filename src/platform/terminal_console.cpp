@@ -113,6 +113,9 @@ class LinkedConsole final : public TerminalConsole, public TerminalHolder {
   // Until then keystrokeWaiting() answers "no" without looking again; reset
   // whenever a key is taken, so the next check after a key always looks.
   ByteLink::Clock::time_point nextKeyCheck_{};
+  // Before then readKeystroke waits for more of a paste before it shows the
+  // screen.
+  ByteLink::Clock::time_point nextPresent_{};
 };
 
 LinkedConsole::~LinkedConsole() {
@@ -245,7 +248,20 @@ Keystroke LinkedConsole::readKeystroke() {
       nextKeyCheck_ = {};
       return decoder_.takeKey();
     }
+    // Inside a paste the screen goes out at most once a frame: within a frame
+    // of the last time, the rest of the paste is waited for first, and the
+    // screen is shown when nothing comes.
+    const auto now = link_->now();
+    if (decoder_.inPaste() && now < nextPresent_) {
+      int wait = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - now).count());
+      int held = timeoutLeft();
+      if (held >= 0) wait = std::min(wait, held);
+      waitForInput(wait);
+      continue;  // what came (keys, a resize, a signal) is taken up above
+    }
     present();
+    nextPresent_ = link_->now() + kKeyCheckInterval;
     if (gone_) continue;  // it ended the program (hangUp): taken up above
     waitForInput(timeoutLeft());
   }
