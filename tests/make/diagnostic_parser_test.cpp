@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "make/error_places.h"
 #include "support/memory_console.h"
 #include "support/temp_dir.h"
@@ -331,7 +332,8 @@ std::pair<std::string, uint32_t> landing(const std::vector<Diagnostic>& all, uin
   platform::MemoryConsole console;
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  if (editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr) != 0 ||
+  if (editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys,
+                  nullptr) != 0 ||
       editor.Load(d.file) != 0)
     return {"(cannot load " + d.file + ")", 0};
   editor.Reset();
@@ -484,6 +486,41 @@ TEST(DiagnosticParser, TheFallbackUnitIsTakenOnlyWhereTheLogShowsNone) {
       parseDiagnostics("a.c:1:5: error: e\ncompiling\nstill\n1 error generated.\n", "/top");
   ASSERT_EQ(clang.size(), 1u);
   EXPECT_EQ(clang[0].unit, ColumnUnit::kBytes);
+}
+
+// Output cut off anywhere (a build killed mid-line, a log still being
+// written) is read without fault, and odd lines that start forms do not
+// stop the reading of what follows.
+TEST(DiagnosticParser, OutputCutAnywhereIsReadWithoutFault) {
+  for (const Capture& c : kCaptures) {
+    SCOPED_TRACE(c.fixture);
+    const std::string out = captured(c.fixture);
+    for (size_t cut = 0; cut <= out.size(); ++cut)
+      (void)parseDiagnostics(std::string_view(out).substr(0, cut), "/top");
+  }
+  const char* odd[] = {"--> a.c:1:2",
+                       "  File \"",
+                       "  File \"x.py\", line ",
+                       "CMake Error at :",
+                       "CMake Error at x:",
+                       "f(",
+                       "f(1",
+                       "f(1,",
+                       "x.c:1.",
+                       "x.c:1.2-",
+                       ":1:2:",
+                       "a.c:99999999999999999999:1: error: e",
+                       "\x1b",
+                       "\x1b[",
+                       "\x1b]8;;"};
+  for (const char* line : odd) {
+    SCOPED_TRACE(line);
+    const std::vector<Diagnostic> got =
+        parseDiagnostics(std::string(line) + "\nz.c:3:1: error: after\n", "/top");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().file, "/top/z.c");
+    EXPECT_EQ(got.back().text, "error: after");
+  }
 }
 
 TEST(DiagnosticParser, AHugeLineIsCutNotFatal) {
