@@ -299,10 +299,19 @@ Case randomCase(uint64_t seed, uint64_t index, size_t keys, bool noNul) {
   }
   if (r.chance(20)) c.errorList = errorList(r, c.text.size());
   uint32_t density = r.below(3);  // every key, most keys, few keys
+  // Now and then the terminal is resized between two keys, to any size the
+  // editor works at: mostly small ones, where the view moves most.
+  const bool resizes = r.chance(30);
   while (c.steps.size() < keys) {
+    const size_t first = c.steps.size();
     for (const Keystroke& k : action(r)) {
       bool check = density == 0 || (density == 1 ? r.chance(60) : r.chance(8));
       c.steps.push_back({k, check});
+    }
+    if (resizes && first < c.steps.size() && r.chance(4)) {
+      const bool small = r.chance(60);
+      c.steps[first].resizeCols = static_cast<uint8_t>(40 + r.below(small ? 50 : 216));
+      c.steps[first].resizeRows = static_cast<uint8_t>(6 + r.below(small ? 20 : 60));
     }
   }
   for (uint32_t n = r.chance(30) ? 1 + r.below(2) : 0; n > 0; --n)

@@ -1,5 +1,6 @@
 #include "editor_case.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -79,8 +80,16 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     ed.params.errorTextSource = errorText;
   }
 
+  // A resize goes as the front end takes it: the screen gets the display's
+  // size and the window follows, every row above the last.
+  console.setResizeHandler([&](int cols, int rows) {
+    console.screen().setSize(std::min(cols, engine::kMaxWindowCols), rows);
+    ed.Resize(1, 1, static_cast<uint8_t>(console.screen().cols()), static_cast<uint8_t>(rows - 1));
+  });
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const Case::Step& s = c.steps[i];
+    if (s.resizeCols != 0)
+      console.then([&console, &s] { console.resizeDisplay(s.resizeCols, s.resizeRows); });
     console.press({safeKey(s.key.ascii), s.key.scan});
     if (s.check) console.then([&checker, i] { checker.check(i); });
   }
@@ -200,9 +209,11 @@ std::string describe(const Case& c) {
   s << "\nlaterRuns";
   for (uint16_t r : c.laterRuns) s << ' ' << r;
   s << "\nresetBetweenRuns " << c.resetBetweenRuns << "\nsaveAtEnd " << c.saveAtEnd
-    << "\nkeys (| marks a check point) \"";
-  for (const Case::Step& st : c.steps)
+    << "\nkeys (| marks a check point, {COLSxROWS} a resize before a key) \"";
+  for (const Case::Step& st : c.steps) {
+    if (st.resizeCols != 0) s << "{" << int(st.resizeCols) << "x" << int(st.resizeRows) << "}";
     s << keyNotation({safeKey(st.key.ascii), st.key.scan}) << (st.check ? "|" : "");
+  }
   s << "\"\ntext (" << c.text.size() << " bytes) \"";
   for (unsigned char ch : c.text) {
     if (ch == '\r') {

@@ -22,6 +22,8 @@ struct Case {
   struct Step {
     platform::Keystroke key;
     bool check = true;
+    // The display's new size, taken just before this key; 0 for no resize.
+    uint8_t resizeCols = 0, resizeRows = 0;
   };
 
   std::string text;        // the file's bytes

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "engine/base/workspace.h"
+#include "engine/loop/key_chart.h"
 #include "frontend/command_line.h"
 #include "frontend/editor_session.h"
 #include "frontend/plain_output.h"
 #include "frontend/program_name.h"
 #include "frontend/terminal_guard.h"
 #include "instance/editor_instance.h"
-#include "engine/loop/key_chart.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
@@ -83,9 +83,8 @@ int runFrontEnd(int argc, char** argv) {
   if (!checkProgramName()) return 1;
   endIfSignalled();  // while it waited for a key
   const char* variable = std::getenv(kOptionsVariable);
-  const CommandLine args =
-      parseCommandLine(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0),
-                       variable ? variable : "");
+  const CommandLine args = parseCommandLine(
+      std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0), variable ? variable : "");
   switch (args.action) {
     case Action::kUsage:
       writePlainLine(kUsageLine);

@@ -558,6 +558,7 @@ bool Parser::place(std::string_view s) {
   }
   // rustc: " --> FILE:LINE:COL" under "error[E0425]: ...".
   if (const std::string_view t = trimmed(s); startsWith(t, "--> ")) {
+    if (!rustHeader_) return false;  // a secondary span's place
     const std::string_view where = t.substr(4);
     const size_t c2 = where.rfind(':');
     if (c2 == where.npos || c2 == 0) return false;

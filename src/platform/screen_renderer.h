@@ -52,8 +52,14 @@ class ScreenRenderer {
   void setTerminalSize(int cols, int rows);
   int terminalCols() const { return termCols_; }
   int terminalRows() const { return termRows_; }
-  // Forgets what the terminal shows; the next render clears and repaints.
-  void invalidate() { valid_ = false; }
+  // Forgets what the terminal shows, its colours and its cursor too (a
+  // terminal taken back after a stop has had them reset); the next render
+  // clears and repaints.
+  void invalidate() {
+    valid_ = false;
+    penKnown_ = false;
+    cursorKnown_ = false;
+  }
 
   // Appends to `out` the bytes that make the terminal show `screen`, with the
   // terminal's cursor at the screen's cursor. Takes the screen's scroll

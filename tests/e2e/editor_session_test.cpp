@@ -67,6 +67,51 @@ TEST_F(EditorSessionTest, HelpLineStaysOnRow25WhileTheEditorRuns) {
   EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
 }
 
+// The status row and the help line at a width, as literal rows: the status
+// fields keep their places and order, a long name keeps its end, the help
+// line is cut at the width and both fill the row with nothing past its edge.
+struct WidthRows {
+  int cols;
+  std::string status, help;  // trailing blanks dropped
+};
+
+void PrintTo(const WidthRows& c, std::ostream* os) {
+  *os << c.cols << " columns";
+}
+
+class EditorSessionWidths : public EditorSessionTest,
+                            public ::testing::WithParamInterface<WidthRows> {};
+
+TEST_P(EditorSessionWidths, StatusRowAndHelpLine) {
+  const WidthRows& c = GetParam();
+  mem.screen().setSize(c.cols, 25);
+  dir.write("a-rather-long-file-name.txt", "hello\r\n");
+  std::string status, help;
+  mem.type("^Q^I^O^T");  // Indent and Tab on too
+  mem.then([&] {
+    status = screenRow(1);
+    help = screenRow(25);
+  });
+  mem.type("^K^D");
+  EXPECT_EQ(run("a-rather-long-file-name.txt"), 0);
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(help, c.help);
+}
+
+const std::string kFields = "      Line 1    Col 1   Insert Indent Tab ";
+const std::string kWholeName = kFields + "A-RATHER-LONG-FILE-NAME.TXT";
+
+INSTANTIATE_TEST_SUITE_P(
+    , EditorSessionWidths,
+    ::testing::Values(
+        WidthRows{40, "      Line 1    Col 1   Insert Indent",
+                  "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^"},
+        WidthRows{60, kFields + "LONG-FILE-NAME.TXT",
+                  "KAVRIN: \x18\x19\x1A\x1B PgUp/Dn  ^K^D=Quit/Save, ^QF=Find ^QA=Find/Rep"},
+        WidthRows{80, kWholeName, kHelpLine}, WidthRows{132, kWholeName, kHelpLine},
+        WidthRows{248, kWholeName, kHelpLine}),
+    [](const auto& info) { return std::to_string(info.param.cols) + "Columns"; });
+
 struct SaveCase {
   const char* name;
   const char* before;  // nullptr: no file

@@ -144,6 +144,30 @@ TEST_F(ResizeTest, AResizeDuringTheExitDialogueAsksAgainAndTheAnswerWorks) {
   EXPECT_EQ(dir.read("notes.txt").substr(0, 9), "XL01\r\nL02");
 }
 
+// Without an alternate screen (the Linux console) the dialogue runs on the
+// screen's last rows: they follow the resize, the question kept on the
+// screen and asked again at the new width.
+TEST_F(ResizeTest, WithoutAnAlternateScreenTheScreenAndTheDialogueFollowToo) {
+  dir.write("notes.txt", "one\r\n");
+  PtySession s({.program = KAVRIN_BINARY,
+                .args = {"notes.txt"},
+                .cwd = dir.path(),
+                .term = "linux",
+                .cols = 100,
+                .rows = 30});
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(30) == kHelpLine && s.row(2) == "one"; })) << s.dump();
+  s.sendKeys("X^K^D");
+  const std::string question = kSavePrompt.substr(0, kSavePrompt.size() - 1);
+  ASSERT_TRUE(s.waitUntil([&] { return s.row(30) == question; })) << s.dump();
+  s.resize(50, 12);
+  ASSERT_TRUE(s.waitUntil([&] {
+    return s.row(11) == question.substr(0, 50) && s.row(12) == question.substr(50);
+  })) << s.dump();
+  s.sendKeys("n");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_EQ(dir.read("notes.txt"), "one\r\n");
+}
+
 struct SmallCase {
   const char* name;
   int cols, rows;

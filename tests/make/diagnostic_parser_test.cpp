@@ -486,6 +486,41 @@ TEST(DiagnosticParser, TheFallbackUnitIsTakenOnlyWhereTheLogShowsNone) {
   EXPECT_EQ(clang[0].unit, ColumnUnit::kBytes);
 }
 
+// Output cut off anywhere (a build killed mid-line, a log still being
+// written) is read without fault, and odd lines that start forms do not
+// stop the reading of what follows.
+TEST(DiagnosticParser, OutputCutAnywhereIsReadWithoutFault) {
+  for (const Capture& c : kCaptures) {
+    SCOPED_TRACE(c.fixture);
+    const std::string out = captured(c.fixture);
+    for (size_t cut = 0; cut <= out.size(); ++cut)
+      (void)parseDiagnostics(std::string_view(out).substr(0, cut), "/top");
+  }
+  const char* odd[] = {"--> a.c:1:2",
+                       "  File \"",
+                       "  File \"x.py\", line ",
+                       "CMake Error at :",
+                       "CMake Error at x:",
+                       "f(",
+                       "f(1",
+                       "f(1,",
+                       "x.c:1.",
+                       "x.c:1.2-",
+                       ":1:2:",
+                       "a.c:99999999999999999999:1: error: e",
+                       "\x1b",
+                       "\x1b[",
+                       "\x1b]8;;"};
+  for (const char* line : odd) {
+    SCOPED_TRACE(line);
+    const std::vector<Diagnostic> got =
+        parseDiagnostics(std::string(line) + "\nz.c:3:1: error: after\n", "/top");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().file, "/top/z.c");
+    EXPECT_EQ(got.back().text, "error: after");
+  }
+}
+
 TEST(DiagnosticParser, AHugeLineIsCutNotFatal) {
   std::string out = "big.c:12:3: error: " + std::string(1 << 20, 'x') + "\nsmall.c:1:1: error: e";
   const std::vector<Diagnostic> got = parseDiagnostics(out, "/top");

@@ -75,6 +75,7 @@ void MemoryConsole::runActions() {
     auto action = std::move(script_.front().action);
     script_.pop_front();
     action();
+    takeResize();  // a resize the action made is taken before the next step
   }
 }
 
@@ -86,14 +87,12 @@ bool MemoryConsole::keystrokeWaiting() {
 
 bool MemoryConsole::waitForKeystroke(int) {
   runActions();
-  takeResize();
   if (script_.empty()) throw KeyScriptExhausted();
   return true;
 }
 
 Keystroke MemoryConsole::readKeystroke() {
   runActions();
-  takeResize();
   if (script_.empty()) throw KeyScriptExhausted();
   Keystroke k = script_.front().key;
   script_.pop_front();

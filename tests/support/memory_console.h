@@ -42,7 +42,8 @@ class MemoryConsole : public PcConsole {
   void then(std::function<void()> action) { script_.push_back(Step{{}, std::move(action)}); }
   size_t keysLeft() const;
   // As if the display took this size: the resize handler hears of it before
-  // the next key is read (in a script: then([&] { c.resizeDisplay(..); })).
+  // the next key is read; in a script (then([&] { c.resizeDisplay(..); }))
+  // before the next step.
   void resizeDisplay(int cols, int rows) { displayResized(cols, rows); }
   void clearScript() { script_.clear(); }
 

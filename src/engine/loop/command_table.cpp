@@ -12,9 +12,9 @@
 #include "engine/commands/error_list.h"
 #include "engine/commands/find_replace.h"
 #include "engine/commands/goto_line.h"
-#include "engine/loop/help_screen.h"
 #include "engine/commands/undo_commands.h"
 #include "engine/loop/entries.h"
+#include "engine/loop/help_screen.h"
 #include "platform/key_names.h"
 
 namespace kavrin::engine {
