@@ -13,6 +13,7 @@
 
 #include "bench_editor.h"
 #include "engine/screen/status_row.h"
+#include "instance/start_modes.h"
 
 namespace kavrin::bench {
 namespace {
@@ -280,6 +281,36 @@ void BM_StatusLineCountOnLastLine(benchmark::State& state) {
   state.SetLabel("line number of the last line of 64,380 bytes");
 }
 BENCHMARK(BM_StatusLineCountOnLastLine)->Unit(benchmark::kMicrosecond);
+
+// F1 over the full text on its last page, three pages down the list, Esc
+// back to the text: every step with the screen catching up.
+void BM_HelpScreenAndBack(benchmark::State& state) {
+  const std::string text = sampleText();
+  BenchEditor e;
+  e.writeFile(text);
+  double total = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    e.ed.params.cursorOffset = static_cast<uint16_t>(text.size() - 1);
+    queueSpan(e, span, "<F1><PgDn><PgDn><PgDn><Esc>", true);
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    total += span.seconds();
+  }
+  state.counters["us_per_key"] = perKeyMicroseconds(state, total, 5);
+  state.SetLabel("F1, 3 x PgDn, Esc, the text on its last page");
+}
+BENCHMARK(BM_HelpScreenAndBack)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The start-mode rule on the full sample text, as a file of that name.
+void BM_StartModesOfAFullText(benchmark::State& state) {
+  const std::string text = sampleText();
+  for (auto _ : state) benchmark::DoNotOptimize(instance::modesFromFile("notes.txt", text));
+  state.SetLabel("64,380 bytes, 1,471 lines");
+}
+BENCHMARK(BM_StartModesOfAFullText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kavrin::bench

@@ -221,7 +221,7 @@ bool InvariantChecker::idle(Workspace& w) const {
   return w.screenOutput && w.statusValid && w.echoWidth == 0 && w.redrawFrom > w.winRows &&
          (w.lineFlags & engine::lineflag::kLoaded) && w.shownLineStart == w.lineStart &&
          w.pendingScanCode == 0xFF && (!w.params.pendingKeys || w.params.pendingKeys[0] == 0) &&
-         w.winRows >= 2;
+         w.winRows >= 2 && !w.ownScreen;
 }
 
 void InvariantChecker::checkView(Workspace& w) {

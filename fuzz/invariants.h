@@ -20,7 +20,8 @@
 //
 // When the engine is idle at the top of its command loop (the window redraw
 // and the status row have caught up, nothing is on the message row, no key
-// is queued), also:
+// is queued, no screen of a command's own such as the help covers the
+// window), also:
 // - in the loaded LineBuffer (an over-long line's message shows while the
 //   buffer holds 250 columns, so these wait for the idle loop): positions 248 and 249 are blank
 //   (except for the first part of an over-long line that could not be split); every TAB at position

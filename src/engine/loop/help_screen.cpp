@@ -134,8 +134,6 @@ static_assert(everyCommandOnce(), "the help lists every assigned command exactly
 
 // Column of the help lines at which what a command does begins.
 constexpr size_t kWhatColumn = 45;
-// The widest row the help screen draws: winCols is a byte.
-constexpr int kMaxRowCells = 256;
 
 std::string entryLine(std::string line, const char* what) {
   line.append(line.size() < kWhatColumn ? kWhatColumn - line.size() : 1, ' ');
@@ -239,7 +237,7 @@ class HelpScreen final : public OwnScreen {
   // Rows 1 to winRows - 1 show the list; row 0 and row winRows say what the
   // screen is.
   int listRows() const { return std::max(1, w_.winRows - 1); }
-  int width() const { return std::min(w_.winCols + 1, kMaxRowCells); }
+  int width() const { return std::min(w_.winCols + 1, kMaxWindowCols); }
 
   void scrollTo(int first) {
     const int last = std::max(0, static_cast<int>(lines_.size()) - listRows());
@@ -249,7 +247,7 @@ class HelpScreen final : public OwnScreen {
   // The window's row `row`, whole, in one attribute.
   void putRow(int row, std::string_view text, AttrIndex attr) {
     selectAttr(w_, attr);
-    uint8_t cells[2 * kMaxRowCells];
+    uint8_t cells[2 * kMaxWindowCols];
     const int n = width();
     for (int i = 0; i < n; ++i) {
       cells[2 * i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
