@@ -134,7 +134,7 @@ TEST(ErrorPlaces, MappedCharactersKeepTheColumnsRight) {
   dir.write("m.c", text);
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr), 0);
+  ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, 1, "", noExitKeys, nullptr), 0);
   ASSERT_EQ(editor.Load(dir / "m.c"), 0);
   editor.Reset();
   const std::vector<Diagnostic> diagnostics = {{dir / "m.c", 1, 10, "e", {}},
