@@ -80,7 +80,8 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
           "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the terminal");
       refused.showUsage = false;
       return refused;
-    } else if (arg.size() > 1 && arg[0] == '+') {
+    }
+    if (arg.size() > 1 && arg[0] == '+') {
       const std::optional<StartPlace> place = engine::readTextPlace(arg.substr(1));
       if (!place)
         return failed("kavrin: not a place in the file: " + std::string(arg) +
