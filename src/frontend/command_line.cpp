@@ -80,17 +80,18 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
           "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the terminal");
       refused.showUsage = false;
       return refused;
-    } else if (arg.size() > 1 && arg[0] == '+') {
+    }
+    if (arg.size() > 1 && arg[0] == '+') {
       const std::optional<StartPlace> place = engine::readTextPlace(arg.substr(1));
       if (!place)
         return failed("kavrin: not a place in the file: " + std::string(arg) +
                       " (give +LINE or +LINE:COL)");
       result.choices.place = place;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return failed("kavrin: unknown option " + std::string(arg));
-    } else {
-      break;
+      continue;
     }
+    if (arg.size() > 1 && arg[0] == '-')
+      return failed("kavrin: unknown option " + std::string(arg));
+    break;
   }
   if (i == args.size()) return CommandLine{};  // no file name: the usage line
   if (!variableError.empty()) {
