@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/memory_console.h"
 
@@ -17,7 +18,7 @@ namespace kavrin::bench {
 using Clock = std::chrono::steady_clock;
 
 // The largest text the front end's workspace holds.
-inline constexpr size_t kFullText = 64380;
+inline constexpr size_t kFullText = engine::kTextLimit;
 // Free bytes below which the engine warns (and holds the warning on the
 // message line); texts that must grow keep at least this much room.
 inline constexpr size_t kLowSpace = 500;

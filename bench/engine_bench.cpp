@@ -4,6 +4,7 @@
 // and the status row have caught up). Set-up, Init and the file write stay
 // outside the span unless the figure is the load itself.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,13 @@
 
 namespace kavrin::bench {
 namespace {
+
+// The process's peak resident memory so far, in KiB.
+long peakRssKib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -258,6 +266,39 @@ void BM_CopyBlock30000(benchmark::State& state) {
   state.SetLabel("30,000-byte block copied to the text's start");
 }
 BENCHMARK(BM_CopyBlock30000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 10,000 steps of the change history on the full 64,380-byte sample: in
+// overwrite mode x and y typed by turns over one character, a cursor move
+// ending each step, so that the text keeps its size. Reports what the
+// history holds by its own count and the process's peak resident memory
+// before and after (run this benchmark alone for the peak to be its own).
+void BM_HistoryOf10000Steps(benchmark::State& state) {
+  constexpr int kSteps = 10000;
+  std::string keys = "<Ins>";
+  for (int i = 0; i < kSteps / 2; ++i) keys += "x<Left>y<Left>";
+  BenchEditor e;
+  e.writeFile(sampleText());
+  size_t held = 0, steps = 0;
+  long rssBefore = peakRssKib(), rssAfter = 0;
+  for (auto _ : state) {
+    Span span;
+    e.open();
+    queueSpan(e, span, keys, false);
+    e.console.type("^K^D");
+    e.run();
+    state.SetIterationTime(span.seconds());
+    held = e.ed.history()->bytes();
+    steps = e.ed.history()->undoSteps();
+    rssAfter = peakRssKib();
+  }
+  if (steps != static_cast<size_t>(kSteps)) state.SkipWithError("not every step was kept");
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["history_KiB"] = static_cast<double>(held) / 1024;
+  state.counters["peak_rss_KiB"] = static_cast<double>(rssAfter);
+  state.counters["peak_rss_growth_KiB"] = static_cast<double>(rssAfter - rssBefore);
+  state.SetLabel("64,380-byte text, 10,000 one-character steps");
+}
+BENCHMARK(BM_HistoryOf10000Steps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StatusLineCountOnLastLine(benchmark::State& state) {
   std::string text = sampleText();

@@ -12,4 +12,5 @@ sample=$(mktemp /tmp/kavrin-sample-XXXXXX.txt)
 trap 'rm -f "$sample"' EXIT
 build/kavrin_bench --write-sample="$sample"
 python3 bench/startup.py --runs 20 "$sample"
+python3 bench/long_commands.py --runs 10
 python3 bench/make_log.py --runs 7 --program build/kavrin-make

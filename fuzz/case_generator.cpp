@@ -264,7 +264,9 @@ std::vector<uint8_t> errorList(Rng& r, size_t textSize) {
 Case randomCase(uint64_t seed, uint64_t index, size_t keys, bool noNul) {
   Rng r(seed * 0x100000001B3ull + index);
   Case c;
-  c.workspaceSize = r.chance(65) ? 65504 : static_cast<uint16_t>(1124 + r.below(4000));
+  c.workspaceSize = r.chance(65)
+                        ? engine::kWorkspaceSize
+                        : static_cast<uint16_t>(engine::kTextAreaStart + 1 + r.below(4000));
   size_t largest = c.workspaceSize - 1u - engine::kTextAreaStart;
   uint32_t kind = r.below(100);
   if (kind < 10) {
@@ -353,7 +355,8 @@ Case decodeCase(const uint8_t* data, size_t size) {
   Case c;
   c.modeFlags = static_cast<uint16_t>(in.byte() & 0x5B);
   uint8_t ws = in.byte();
-  c.workspaceSize = ws < 160 ? 65504 : static_cast<uint16_t>(1124 + (ws - 160) * 40);
+  c.workspaceSize = ws < 160 ? engine::kWorkspaceSize
+                             : static_cast<uint16_t>(engine::kTextAreaStart + 1 + (ws - 160) * 40);
   uint8_t opts = in.byte();
   bool checkEach = (opts & 3) != 1;
   c.fileExists = !(opts & 4);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "platform/pc_console.h"
 
 namespace kavrin::fuzz {
@@ -28,7 +29,7 @@ struct Case {
 
   std::string text;        // the file's bytes
   bool fileExists = true;  // false: Load finds no file
-  uint16_t workspaceSize = 65504;
+  uint16_t workspaceSize = engine::kWorkspaceSize;
   uint16_t modeFlags = 1;            // of the first run; the resume bit is never set for it
   std::vector<uint8_t> exitKeys{0};  // the ExitKeyTable, ending with its 0
   std::string pendingKeys;           // queued for the first run (at most 255, no NUL)

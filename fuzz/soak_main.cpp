@@ -24,6 +24,7 @@
 #include <string>
 
 #include "case_generator.h"
+#include "engine/base/workspace.h"
 #include "invariants.h"
 #include "sandbox_files.h"
 
@@ -113,7 +114,7 @@ Case shrink(Case c, const CheckFailure& failure, SandboxFiles& files) {
   t.saveAtEnd = false;
   tryCase(t);
   t = c;
-  t.workspaceSize = 65504;
+  t.workspaceSize = kavrin::engine::kWorkspaceSize;
   tryCase(t);
   return c;
 }

@@ -25,8 +25,6 @@ inline constexpr uint8_t kHelpLineAttr = 0x70;
 // The message row's text at start for a file whose changes cannot be saved.
 inline constexpr std::string_view kReadOnlyNotice =
     "Read-only: changes cannot be saved to this file";
-// The workspace the editor gets.
-inline constexpr uint16_t kWorkspaceSize = 65504;
 
 // The edited file of `editor` as the exit dialogue asks about it: saved
 // through the editor, its text kept in a rescue file when the user will not

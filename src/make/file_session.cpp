@@ -88,7 +88,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      const std::vector<Diagnostic>& diagnostics, TurnNotes& notes,
                      const instance::ModeChoice& modes) {
   const std::string name = shownName(file.file);
-  if (editor.Init(con.console(), frontend::kWorkspaceSize, 1, 1, frontend::windowRight(con),
+  if (editor.Init(con.console(), engine::kWorkspaceSize, 1, 1, frontend::windowRight(con),
                   frontend::windowBottom(con), con.console().snow(), kStartModes, "", kMakeExitKeys,
                   nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");

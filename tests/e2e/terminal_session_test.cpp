@@ -93,6 +93,20 @@ TEST_F(TerminalSession, QuitOnAnUnmodifiedFile) {
   EXPECT_FALSE(dir.exists("notes.BAK"));
 }
 
+// Undo and Redo from every default key, as a terminal sends them: undone
+// back to the text as read, the file counts as unchanged.
+TEST_F(TerminalSession, UndoneBackToTheLoadedTextQuitsWithNoChanges) {
+  dir.write("notes.txt", "hello\r\n");
+  PtySession& s = start("notes.txt");
+  s.sendKeys("new<Enter>^Y^_^_<Alt-U>^^<Alt-R><Alt-U>^_");
+  s.sendKeys("^K^D");
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+  EXPECT_EQ(dialogueLines(),
+            (std::vector<std::string>{kHyphens, "No Changes to \"notes.txt\"", kSignOff}))
+      << s.dump();
+  EXPECT_EQ(dir.read("notes.txt"), "hello\r\n");
+}
+
 // Control bytes are ordinary in a Linux name: the whole name is edited and
 // saved, and wherever it is shown its control bytes appear as their glyphs
 // and never reach the terminal raw (a BEL there must not ring).

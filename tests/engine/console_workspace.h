@@ -26,7 +26,7 @@ inline constexpr ColourSet kColour{0x0E, 0x17, 0x03, 0x1E};
 
 class ConsoleWorkspace : public ::testing::Test {
  protected:
-  static constexpr uint16_t kSize = 65504;
+  static constexpr uint16_t kSize = kWorkspaceSize;
 
   ConsoleWorkspace() {
     block_ = static_cast<uint8_t*>(std::aligned_alloc(16, kSize + 32));

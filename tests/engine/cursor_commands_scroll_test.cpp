@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "key_script_probe.h"
 #include "support/editor_fixture.h"
 
@@ -150,7 +151,7 @@ TEST(Paging, AFullTextPagedThroughDrawsEveryRowRight) {
   EditorFixture f;
   std::string text;
   std::vector<std::string> lines;
-  constexpr size_t kSize = 64380;
+  constexpr size_t kSize = kTextLimit;
   for (int i = 0; text.size() < kSize - 200; ++i) {
     char head[32];
     std::snprintf(head, sizeof head, "Line %05d:", i);

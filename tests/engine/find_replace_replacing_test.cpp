@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "support/editor_fixture.h"
 #include "support/memory_console.h"
 
@@ -279,7 +280,7 @@ TEST(FindReplace, AGlobalRunWithoutQuestionsLeavesTheScreenAloneWhileKeysWait) {
   EditorFixture f;
   const std::string line = "ab ab ab ab ab ab ab ab ab ab\r\n";
   std::string text;
-  while (text.size() + line.size() <= 64380) text += line;
+  while (text.size() + line.size() <= kTextLimit) text += line;
   text.resize(64380, '.');
   f.load(text);
   std::vector<std::string> before, after;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::engine {
@@ -65,7 +66,7 @@ TEST(Find, DirectionAndStart) {
 // end, backwards as well as forward (the sanitizer build sees a stray read).
 TEST(Find, ComparisonsStayInsideAFullText) {
   std::string text;
-  while (text.size() < 64380) text += std::string(60, 'a') + "\r\n";
+  while (text.size() < kTextLimit) text += std::string(60, 'a') + "\r\n";
   text.resize(64380, 'a');
   const std::string pattern = std::string(29, 'a') + "b";
   const FindCase cases[] = {

@@ -26,18 +26,20 @@ TEST_P(KeptPositions, EveryKeptPositionFollowsTheSameRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptPositions,
-    ::testing::Values(Move{2000, 1500, +10, 2010},     // after an opening: moves
-                      Move{1500, 1500, +10, 1500},     // at the opening point: stays in front
-                      Move{1499, 1500, +10, 1499},     // before: stays
-                      Move{2000, 1500, -10, 1990},     // after a removal: moves back
-                      Move{1510, 1500, -10, 1500},     // just behind the removed bytes: to P
-                      Move{1500, 1500, -10, 1500},     // at the removal point: stays
-                      Move{1505, 1500, -10, 1500},     // inside the removed stretch: held at P
-                      Move{1124, 1123, -200, 1123}));  // never before the text
+    ::testing::Values(Move{2000, 1500, +10, 2010},  // after an opening: moves
+                      Move{1500, 1500, +10, 1500},  // at the opening point: stays in front
+                      Move{1499, 1500, +10, 1499},  // before: stays
+                      Move{2000, 1500, -10, 1990},  // after a removal: moves back
+                      Move{1510, 1500, -10, 1500},  // just behind the removed bytes: to P
+                      Move{1500, 1500, -10, 1500},  // at the removal point: stays
+                      Move{1505, 1500, -10, 1500},  // inside the removed stretch: held at P
+                      Move{kTextAreaStart + 1, kTextAreaStart, -200,
+                           kTextAreaStart}));  // never before the text
 
 }  // namespace
 }  // namespace kavrin::engine
 
+#include "engine/base/workspace.h"
 #include "support/editor_fixture.h"
 
 namespace kavrin::engine {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/text/change_history.h"
 #include "support/editor_fixture.h"
@@ -15,23 +16,35 @@ namespace {
 using testing::crlf;
 using testing::EditorFixture;
 
-// What a run leaves: the text, the cursor, the block and marker 0.
+// What a run leaves: the text, the cursor, the block, marker 0 and the
+// caller's error places.
 struct State {
   std::string text;
   int cursor = 0;
   int blockBegin = 0, blockEnd = 0, marker = 0;
+  std::vector<int> errors;
   bool operator==(const State&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const State& s) {
-  return o << "{cursor " << s.cursor << ", block " << s.blockBegin << ".." << s.blockEnd
-           << ", marker " << s.marker << ", text \"" << s.text << "\"}";
+  o << "{cursor " << s.cursor << ", block " << s.blockBegin << ".." << s.blockEnd << ", marker "
+    << s.marker << ", errors";
+  for (int e : s.errors) o << " " << e;
+  return o << ", text \"" << s.text << "\"}";
 }
+
+// Error places at the starts of lines 2 to 5 and inside lines 1, 3 and 4.
+const int kErrorPlaces[] = {3, 18, 37, 51, 53, 70};
 
 State runFrom(std::string_view text, const std::string& keys) {
   EditorFixture f;
   f.writeFile(f.dir() / "block.txt", "BLOCK\r\nread\r\n");
   f.load(crlf(text));
+  std::vector<uint8_t> errorList;
+  for (int at : kErrorPlaces)
+    errorList.insert(errorList.end(), {1, static_cast<uint8_t>(at), 0, 1, 0, 0});
+  errorList.insert(errorList.end(), 6, 0);
+  f.params().errorList = errorList.data();
   f.run(keys);
   State s;
   s.text = f.text();
@@ -39,6 +52,8 @@ State runFrom(std::string_view text, const std::string& keys) {
   s.blockBegin = f.params().blockBegin.value();
   s.blockEnd = f.params().blockEnd.value();
   s.marker = f.ws().placeMarkers[0] - f.ws().textStart();
+  for (size_t i = 0; i < std::size(kErrorPlaces); ++i)
+    s.errors.push_back(errorList[i * 6 + 1] | errorList[i * 6 + 2] << 8);
   return s;
 }
 

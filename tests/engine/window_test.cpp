@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "engine/text/text_store.h"
 #include "support/editor_fixture.h"
 #include "support/screen_grid.h"
@@ -72,7 +73,7 @@ TEST(TextDisplay, PagingThroughAFullTextDrawsEveryRowRight) {
   EditorFixture f;
   std::string text;
   std::vector<std::string> lines;
-  for (int i = 0; text.size() < 64380 - 120; ++i) {
+  for (int i = 0; text.size() < kTextLimit - 120; ++i) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Line %05d:", i);
     std::string l = buf + std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
@@ -107,7 +108,7 @@ TEST(TextDisplay, PagingThroughAFullTextDrawsEveryRowRight) {
     });
   }
   f.run("");
-  EXPECT_EQ(f.text().size(), 64380u);
+  EXPECT_EQ(f.text().size(), size_t{kTextLimit});
 }
 
 }  // namespace

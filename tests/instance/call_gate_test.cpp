@@ -1,6 +1,7 @@
 // The call gate: rebasing of the text positions, Reset and Run.
 #include <gtest/gtest.h>
 
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
 #include "support/memory_console.h"
@@ -20,8 +21,9 @@ TEST(CallEngine, RebasesPositionsInAndOut) {
   const int textEnd = p.textEnd.value();
   // Inside the engine they are workspace positions...
   fx.console.then([&] {
-    EXPECT_EQ(fx.ws().params.blockBegin.value(), 1123 + 5);
-    EXPECT_EQ(fx.ws().params.textEnd.value(), 1123 + textEnd + 1);  // the run's line break
+    EXPECT_EQ(fx.ws().params.blockBegin.value(), engine::kTextAreaStart + 5);
+    EXPECT_EQ(fx.ws().params.textEnd.value(),
+              engine::kTextAreaStart + textEnd + 1);  // the run's line break
     EXPECT_EQ(fx.ws().params.spaceEnd.value(), 65503);
   });
   EXPECT_EQ(fx.run(""), -1);
@@ -29,7 +31,7 @@ TEST(CallEngine, RebasesPositionsInAndOut) {
   EXPECT_EQ(p.blockBegin.value(), 5);
   EXPECT_EQ(p.blockEnd.value(), 8);
   EXPECT_EQ(p.textEnd.value(), textEnd);
-  EXPECT_EQ(p.spaceEnd.value(), 64380);
+  EXPECT_EQ(p.spaceEnd.value(), engine::kTextLimit);
 }
 
 TEST(CallEngine, CarriesTheRecordBackWhenTheRunIsLeftByAnException) {
@@ -40,7 +42,7 @@ TEST(CallEngine, CarriesTheRecordBackWhenTheRunIsLeftByAnException) {
   const int textEnd = p.textEnd.value();
   // The keys run out inside the run, as a signal or a hang-up would cut it.
   EXPECT_THROW(fx.run("X<Down>", false), platform::KeyScriptExhausted);
-  EXPECT_EQ(p.spaceEnd.value(), 64380);
+  EXPECT_EQ(p.spaceEnd.value(), engine::kTextLimit);
   EXPECT_EQ(p.blockBegin.value(), 4 + 1) << "moved by the stored X, as an offset";
   EXPECT_EQ(p.textEnd.value(), textEnd + 1 + 1) << "the run's line break and the X, as an offset";
   EXPECT_TRUE(fx.ed.IsModified());
@@ -57,7 +59,7 @@ TEST(Reset, PutsBlockAtTheTextStartAndClearsModified) {
   EXPECT_EQ(fx.params().blockEnd.value(), 0);
   EXPECT_EQ(fx.params().modified, 0);
   EXPECT_FALSE(fx.ed.IsModified());
-  EXPECT_EQ(fx.params().spaceEnd.value(), 64380);
+  EXPECT_EQ(fx.params().spaceEnd.value(), engine::kTextLimit);
 }
 
 TEST(Run, QueuedKeysComeBeforeTheKeyboard) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/memory_console.h"
 #include "support/temp_dir.h"
@@ -68,8 +69,8 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   hookCalls.clear();
 
   instance::EditorInstance ed;
-  ASSERT_EQ(ed.Init(console, 65504, 1, 1, 80, 24, false, mode::kInsert | mode::kFirstErrorAtStart,
-                    "", kHostExitKeys, hostKeyboardHook),
+  ASSERT_EQ(ed.Init(console, kWorkspaceSize, 1, 1, 80, 24, false,
+                    mode::kInsert | mode::kFirstErrorAtStart, "", kHostExitKeys, hostKeyboardHook),
             0);
   ASSERT_EQ(ed.Load(dir / "prog.src"), 0);
   ed.Reset();

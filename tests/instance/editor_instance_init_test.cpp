@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
 
@@ -34,13 +35,15 @@ const uint8_t kNoKeys[1] = {0};
 TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   EditorFixture fx;
   EditorInstance& ed = fx.ed;
-  ASSERT_EQ(ed.Init(fx.console, 65504, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr), 0);
+  ASSERT_EQ(
+      ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr),
+      0);
   const EngineParams& p = ed.params;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p.workspaceBase) % 16, 0u);
-  EXPECT_EQ(p.workspaceSize, 65504);
-  EXPECT_EQ(p.textStart.value(), 1123);
+  EXPECT_EQ(p.workspaceSize, engine::kWorkspaceSize);
+  EXPECT_EQ(p.textStart.value(), engine::kTextAreaStart);
   EXPECT_EQ(p.textBase, p.workspaceBase);
-  EXPECT_EQ(p.spaceEnd.value(), 64380);
+  EXPECT_EQ(p.spaceEnd.value(), engine::kTextLimit);
   EXPECT_EQ(p.winLeft, 0);
   EXPECT_EQ(p.winTop, 0);
   EXPECT_EQ(p.winRight, 79);
@@ -73,14 +76,17 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
 
 TEST(Init, NoSnowGivesZeroSnowCheck) {
   EditorFixture fx;
-  ASSERT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+  ASSERT_EQ(
+      fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr),
+      0);
   EXPECT_EQ(fx.ed.params.setupParams->screenParams->snowCheck, 0);
 }
 
 TEST(Init, FailedWorkspaceAllocationGivesOne) {
   EditorFixture fx;
   failNothrowArrays = true;
-  uint16_t r = fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
+  uint16_t r =
+      fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
   failNothrowArrays = false;
   EXPECT_EQ(r, 1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
@@ -89,7 +95,9 @@ TEST(Init, FailedWorkspaceAllocationGivesOne) {
 
 TEST(Init, WorkspaceTooSmallForTheStateRecordGivesOne) {
   EditorFixture fx;
-  EXPECT_EQ(fx.ed.Init(fx.console, 1123, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 1);
+  EXPECT_EQ(
+      fx.ed.Init(fx.console, engine::kTextAreaStart, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr),
+      1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
 }
 
@@ -98,7 +106,7 @@ TEST(Init, WorkspaceTooSmallForTheStateRecordGivesOne) {
 // catches it otherwise).
 TEST(Init, FullTextAreaRunStaysInsideTheBlock) {
   EditorFixture fx;
-  const size_t room = 64380;
+  const size_t room = engine::kTextLimit;
   std::string text;
   while (text.size() + 80 <= room) text += std::string(78, 'x') + "\r\n";
   text += std::string(room - text.size() - 2, 'y') + "\r\n";

@@ -58,6 +58,16 @@ TEST(SideBySide, InterleavedRunsCarryNothingFromOneInstanceToTheOther) {
   ASSERT_FALSE(heardB.empty());
   for (uint16_t bits : heardA) EXPECT_EQ(bits, platform::kNumLock);
   for (uint16_t bits : heardB) EXPECT_EQ(bits, platform::kCapsLock);
+  // Each has its own history: b's Undo takes back b's change only, a's then
+  // its own last.
+  EXPECT_EQ(b.run("^_"), -1);
+  EXPECT_EQ(a.run("^_"), -1);
+  EXPECT_EQ(a.text(), crlf("alph1a\n"));
+  EXPECT_EQ(b.text(), crlf("beta\n"));
+  EXPECT_EQ(b.run("^^"), -1);
+  EXPECT_EQ(b.text(), crlf("2beta\n"));
+  EXPECT_EQ(a.run("^_"), -1);
+  EXPECT_EQ(a.text(), crlf("alpha\n"));
 }
 
 }  // namespace

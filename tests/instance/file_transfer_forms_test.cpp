@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "instance/editor_instance.h"
 #include "platform/cp437.h"
 #include "support/editor_fixture.h"
@@ -261,13 +262,14 @@ TEST(FileForms, SizeLimitIsOnTheTextAsHeld) {
        ""},
       {"one byte more does not", std::string(64381, 'x') + "\x1A", kTooLarge,
        " (64,381 bytes as edited; the limit is 64,380)"},
-      {"UTF-8 of twice the size fits as PC bytes", repeated("\xC3\xA9", 64380), kLoaded, ""},
+      {"UTF-8 of twice the size fits as PC bytes", repeated("\xC3\xA9", engine::kTextLimit),
+       kLoaded, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EditorFixture f;
-    ASSERT_EQ(f.ed.Init(f.console, 65504, 1, 1, 80, 24, false, 1, "", EditorFixture::kNoExitKeys,
-                        nullptr),
+    ASSERT_EQ(f.ed.Init(f.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "",
+                        EditorFixture::kNoExitKeys, nullptr),
               0);
     EditorFixture::writeFile(f.file(), c.bytes);
     EXPECT_EQ(f.ed.Load(f.file().string()), c.result);

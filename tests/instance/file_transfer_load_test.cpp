@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "faulty_files.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
@@ -24,7 +25,9 @@ const uint8_t kNoKeys[1] = {0};
 class LoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+    ASSERT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys,
+                         nullptr),
+              0);
   }
   uint16_t load(std::string_view bytes) {
     EditorFixture::writeFile(fx.file(), bytes);
@@ -77,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(LoadTest, FileOfExactlyTheTextAreaLoads) {
-  EXPECT_EQ(load(xs(64380)), kLoaded);
-  EXPECT_EQ(fx.params().textEnd.value(), 64380);
+  EXPECT_EQ(load(xs(engine::kTextLimit)), kLoaded);
+  EXPECT_EQ(fx.params().textEnd.value(), engine::kTextLimit);
 }
 
 TEST_F(LoadTest, OneByteMoreIsTooLargeAndLeavesTheTextAsItWas) {

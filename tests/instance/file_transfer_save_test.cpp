@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/workspace.h"
 #include "faulty_files.h"
 #include "instance/editor_instance.h"
 #include "support/editor_fixture.h"
@@ -48,7 +49,9 @@ class SaveTest : public ::testing::Test {
   // Init, then Load of `path` (relative names are taken in the test's
   // directory), then Reset.
   uint16_t open(const std::string& path) {
-    EXPECT_EQ(fx.ed.Init(fx.console, 65504, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr), 0);
+    EXPECT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys,
+                         nullptr),
+              0);
     uint16_t r = fx.ed.Load(path);
     fx.ed.Reset();
     return r;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "make/error_places.h"
 #include "support/memory_console.h"
 #include "support/temp_dir.h"
@@ -331,7 +332,8 @@ std::pair<std::string, uint32_t> landing(const std::vector<Diagnostic>& all, uin
   platform::MemoryConsole console;
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  if (editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr) != 0 ||
+  if (editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys,
+                  nullptr) != 0 ||
       editor.Load(d.file) != 0)
     return {"(cannot load " + d.file + ")", 0};
   editor.Reset();

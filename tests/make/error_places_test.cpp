@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/workspace.h"
 #include "make/error_texts.h"
 #include "make/make_command_line.h"
 #include "support/memory_console.h"
@@ -59,7 +60,9 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
   dir.write("f.c", text);
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr), 0);
+  ASSERT_EQ(
+      editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr),
+      0);
   ASSERT_EQ(editor.Load(dir / "f.c"), 0);
   editor.Reset();
   const std::string f = dir / "f.c";
@@ -109,7 +112,9 @@ TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
     dir.write("b.c", c.text);
     instance::EditorInstance editor;
     const uint8_t noExitKeys[] = {0};
-    ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr), 0);
+    ASSERT_EQ(editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys,
+                          nullptr),
+              0);
     ASSERT_EQ(editor.Load(dir / "b.c"), 0);
     editor.Reset();
     const std::vector<Diagnostic> diagnostics = {{dir / "b.c", 1, 9, "e", {}}};

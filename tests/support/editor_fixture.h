@@ -67,7 +67,7 @@ class EditorFixture {
   // before load().
   platform::PcConsole* engineConsole = &console;
   // Init arguments, changeable before load().
-  uint16_t workspaceSize = 65504;
+  uint16_t workspaceSize = engine::kWorkspaceSize;
   uint8_t winX1 = 1, winY1 = 1, winX2 = 80, winY2 = 24;
   std::string extension;
   const uint8_t* exitKeys = kNoExitKeys;

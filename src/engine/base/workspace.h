@@ -34,6 +34,11 @@ using WinRow = uint8_t;
 using WinCol = uint8_t;
 
 inline constexpr uint16_t kTextAreaStart = 1123;
+// The workspace every kavrin program gives the engine, and the most text it
+// then holds: everything from the text area's start to the last byte but one.
+inline constexpr uint16_t kWorkspaceSize = 65504;
+inline constexpr uint16_t kTextLimit = kWorkspaceSize - 1 - kTextAreaStart;
+static_assert(kTextLimit == 64380);
 inline constexpr int kLineBufferSize = 250;
 inline constexpr int kLineUsable = 248;
 // The widest edit window: every column a line can hold, and the blank column
