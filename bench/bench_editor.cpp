@@ -142,8 +142,8 @@ void BenchEditor::writeFile(std::string_view text) {
 
 void BenchEditor::open(uint16_t modeFlags) {
   static const uint8_t kNoExitKeys[1] = {0};
-  if (ed.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, modeFlags, "", kNoExitKeys,
-              nullptr) != 0)
+  if (ed.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, modeFlags, "", kNoExitKeys, nullptr) !=
+      0)
     throw std::runtime_error("Init failed");
   if (ed.Load(file_.string()) != instance::kLoaded) throw std::runtime_error("Load failed");
   ed.Reset();

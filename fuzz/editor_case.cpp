@@ -59,8 +59,8 @@ CaseResult runCase(const Case& c, SandboxFiles& files) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(c.text.data(), static_cast<std::streamsize>(c.text.size()));
   }
-  if (ed.Init(console, c.workspaceSize, 1, 1, 80, 24, false, c.modeFlags & ~engine::mode::kResume,
-              "", c.exitKeys.data(), nullptr) != 0) {
+  if (ed.Init(console, c.workspaceSize, 1, 1, 80, 24, c.modeFlags & ~engine::mode::kResume, "",
+              c.exitKeys.data(), nullptr) != 0) {
     if (c.workspaceSize > engine::kTextAreaStart)
       throw CheckFailure("Init refused a workspace that holds the state record");
     return result;

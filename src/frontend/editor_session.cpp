@@ -32,7 +32,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
   if (editor.Init(con.console(), engine::kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
-                  con.console().snow(), kStartModes, "", kNoExitKeys, nullptr) != 0)
+                  kStartModes, "", kNoExitKeys, nullptr) != 0)
     throw FatalError("Unable to load binary editor.");
   editor.takeAsItStands = choices.pc;
   const uint16_t loaded = editor.Load(fileName);

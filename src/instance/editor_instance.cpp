@@ -38,9 +38,8 @@ void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, u
 }
 
 uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1,
-                              uint8_t x2, uint8_t y2, bool snow, uint16_t flags,
-                              std::string_view extension, const uint8_t* exitKeys,
-                              KeyboardHook hook) {
+                              uint8_t x2, uint8_t y2, uint16_t flags, std::string_view extension,
+                              const uint8_t* exitKeys, KeyboardHook hook) {
   std::string_view ext = extension.substr(0, kDefaultExtMax);
   params.workspaceSize = size;
   // The state record and a text area of at least the run start's line break
@@ -89,7 +88,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   screen.outRight = 79;
   screen.outBottom = y2;  // outside a run: the rows of the window
   screen.requestedVideoMode = 0xFF;
-  screen.snowCheck = snow ? 0xFF : 0x00;
+  screen.snowCheck = 0;  // no adapter here makes snow
   screen.monoSet = kMonoSet;
   screen.bwSet = kBwSet;
   screen.colourSet = kColourSet;

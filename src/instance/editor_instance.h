@@ -83,14 +83,14 @@ class EditorInstance {
 
   // Set-up: the console the engine draws on and reads keys from (it must
   // outlive the instance's runs), workspace of `size` bytes, window
-  // (x1,y1)-(x2,y2) one-based and inclusive, the snow flag, initial
+  // (x1,y1)-(x2,y2) one-based and inclusive, initial
   // ModeFlags, the default extension (at most 7 characters are kept), the
   // caller's ExitKeyTable (first byte 0: empty) and the keyboard notification
   // procedure of this instance (or null). 0 on success, 1 when the memory
   // cannot be had or `size` cannot hold the engine's state.
   uint16_t Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
-                uint8_t y2, bool snow, uint16_t flags, std::string_view extension,
-                const uint8_t* exitKeys, KeyboardHook hook);
+                uint8_t y2, uint16_t flags, std::string_view extension, const uint8_t* exitKeys,
+                KeyboardHook hook);
   // Normalises the name into fileName and reads the file into the text area.
   // A LoadResult: 0 loaded; 1 no such file (the text starts empty); 2 the file
   // is larger than the text area; 3 it exists but cannot be read.

@@ -89,8 +89,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      const instance::ModeChoice& modes) {
   const std::string name = shownName(file.file);
   if (editor.Init(con.console(), engine::kWorkspaceSize, 1, 1, frontend::windowRight(con),
-                  frontend::windowBottom(con), con.console().snow(), kStartModes, "", kMakeExitKeys,
-                  nullptr) != 0)
+                  frontend::windowBottom(con), kStartModes, "", kMakeExitKeys, nullptr) != 0)
     throw frontend::FatalError("Unable to load binary editor.");
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/key_names.h"
+#include "platform/scan_codes.h"
 
 namespace kavrin::platform {
 
@@ -30,150 +30,176 @@ enum class Form : uint8_t {
   kLinuxF,     // ESC [ [ letter             (the Linux console's F1..F5)
 };
 
-// A key sequence and the PC key it stands for, named as in the key notation
-// of the in-memory console ("Up", "C-Left", "S-F1"); the scan code comes from
-// there. A name with a modifier already in it ignores the modifier parameter.
+// Modifier bits as xterm encodes them in the parameter (parameter - 1).
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
+// A key sequence and the PC keystroke it stands for, with the scan codes the
+// same key gives with Shift, Ctrl or Alt held (0: the modifier changes
+// nothing, as Shift with an arrow on the PC). A form that holds its modifier
+// in itself (rxvt's Ctrl arrows, the Linux console's shifted F keys) ignores
+// the modifier parameter.
 struct KeyForm {
   Form form;
-  int code;  // the final byte, or the number of a kCsiNumber form
-  std::string_view key;
+  uint8_t code;  // the final byte, or the number of a kCsiNumber form
+  Keystroke key;
+  uint8_t shift = 0, ctrl = 0, alt = 0;
 };
+
+constexpr Keystroke extended(uint8_t scanCode) {
+  return {0, scanCode};
+}
+// An editing key: Ctrl gives its own scan code, Shift and Alt nothing.
+constexpr KeyForm editKey(Form form, uint8_t code, uint8_t plain, uint8_t ctrl) {
+  return {form, code, extended(plain), 0, ctrl, 0};
+}
+// A function key takes each modifier; with more than one the strongest
+// counts, as on the PC.
+constexpr KeyForm fnKey(Form form, uint8_t code, int n) {
+  return {form,
+          code,
+          extended(functionKeyScan(n, FnModifier::kNone)),
+          functionKeyScan(n, FnModifier::kShift),
+          functionKeyScan(n, FnModifier::kCtrl),
+          functionKeyScan(n, FnModifier::kAlt)};
+}
+// A form whose key is fixed, whatever modifier it reports.
+constexpr KeyForm fixedKey(Form form, uint8_t code, Keystroke key) {
+  return {form, code, key};
+}
+constexpr KeyForm shiftedFnKey(Form form, uint8_t code, int n) {
+  return fixedKey(form, code, extended(functionKeyScan(n, FnModifier::kShift)));
+}
+
+using namespace scan;  // the table reads as the keyboard
+constexpr Form kLetter = Form::kCsiLetter, kNumber = Form::kCsiNumber, kSs3 = Form::kSs3,
+               kLinuxF = Form::kLinuxF;
 
 // Every key sequence we know, from xterm, tmux, screen, rxvt and the Linux
 // console (as their terminfo entries and manuals give them), in both the
 // normal and the application cursor-key modes.
 constexpr KeyForm kKeyForms[] = {
-    {Form::kCsiLetter, 'A', "Up"},
-    {Form::kCsiLetter, 'B', "Down"},
-    {Form::kCsiLetter, 'C', "Right"},
-    {Form::kCsiLetter, 'D', "Left"},
-    {Form::kCsiLetter, 'H', "Home"},
-    {Form::kCsiLetter, 'F', "End"},
-    {Form::kCsiLetter, 'P', "F1"},
-    {Form::kCsiLetter, 'Q', "F2"},
-    {Form::kCsiLetter, 'R', "F3"},
-    {Form::kCsiLetter, 'S', "F4"},
-    {Form::kCsiLetter, 'Z', "S-Tab"},
+    editKey(kLetter, 'A', kUp, kCtrlUp),
+    editKey(kLetter, 'B', kDown, kCtrlDown),
+    editKey(kLetter, 'C', kRight, kCtrlRight),
+    editKey(kLetter, 'D', kLeft, kCtrlLeft),
+    editKey(kLetter, 'H', kHome, kCtrlHome),
+    editKey(kLetter, 'F', kEnd, kCtrlEnd),
+    fnKey(kLetter, 'P', 1),
+    fnKey(kLetter, 'Q', 2),
+    fnKey(kLetter, 'R', 3),
+    fnKey(kLetter, 'S', 4),
+    fixedKey(kLetter, 'Z', extended(kShiftTab)),
     // rxvt: Shift with an arrow.
-    {Form::kCsiLetter, 'a', "Up"},
-    {Form::kCsiLetter, 'b', "Down"},
-    {Form::kCsiLetter, 'c', "Right"},
-    {Form::kCsiLetter, 'd', "Left"},
+    editKey(kLetter, 'a', kUp, kCtrlUp),
+    editKey(kLetter, 'b', kDown, kCtrlDown),
+    editKey(kLetter, 'c', kRight, kCtrlRight),
+    editKey(kLetter, 'd', kLeft, kCtrlLeft),
 
-    {Form::kSs3, 'A', "Up"},
-    {Form::kSs3, 'B', "Down"},
-    {Form::kSs3, 'C', "Right"},
-    {Form::kSs3, 'D', "Left"},
-    {Form::kSs3, 'H', "Home"},
-    {Form::kSs3, 'F', "End"},
-    {Form::kSs3, 'P', "F1"},
-    {Form::kSs3, 'Q', "F2"},
-    {Form::kSs3, 'R', "F3"},
-    {Form::kSs3, 'S', "F4"},
-    {Form::kSs3, 'M', "Enter"},
+    editKey(kSs3, 'A', kUp, kCtrlUp),
+    editKey(kSs3, 'B', kDown, kCtrlDown),
+    editKey(kSs3, 'C', kRight, kCtrlRight),
+    editKey(kSs3, 'D', kLeft, kCtrlLeft),
+    editKey(kSs3, 'H', kHome, kCtrlHome),
+    editKey(kSs3, 'F', kEnd, kCtrlEnd),
+    fnKey(kSs3, 'P', 1),
+    fnKey(kSs3, 'Q', 2),
+    fnKey(kSs3, 'R', 3),
+    fnKey(kSs3, 'S', 4),
+    fixedKey(kSs3, 'M', kEnterKey),
     // rxvt: Ctrl with an arrow.
-    {Form::kSs3, 'a', "C-Up"},
-    {Form::kSs3, 'b', "C-Down"},
-    {Form::kSs3, 'c', "C-Right"},
-    {Form::kSs3, 'd', "C-Left"},
+    fixedKey(kSs3, 'a', extended(kCtrlUp)),
+    fixedKey(kSs3, 'b', extended(kCtrlDown)),
+    fixedKey(kSs3, 'c', extended(kCtrlRight)),
+    fixedKey(kSs3, 'd', extended(kCtrlLeft)),
 
-    {Form::kCsiNumber, 1, "Home"},
-    {Form::kCsiNumber, 2, "Ins"},
-    {Form::kCsiNumber, 3, "Del"},
-    {Form::kCsiNumber, 4, "End"},
-    {Form::kCsiNumber, 5, "PgUp"},
-    {Form::kCsiNumber, 6, "PgDn"},
-    {Form::kCsiNumber, 7, "Home"},
-    {Form::kCsiNumber, 8, "End"},
-    {Form::kCsiNumber, 11, "F1"},
-    {Form::kCsiNumber, 12, "F2"},
-    {Form::kCsiNumber, 13, "F3"},
-    {Form::kCsiNumber, 14, "F4"},
-    {Form::kCsiNumber, 15, "F5"},
-    {Form::kCsiNumber, 17, "F6"},
-    {Form::kCsiNumber, 18, "F7"},
-    {Form::kCsiNumber, 19, "F8"},
-    {Form::kCsiNumber, 20, "F9"},
-    {Form::kCsiNumber, 21, "F10"},
-    {Form::kCsiNumber, 23, "F11"},
-    {Form::kCsiNumber, 24, "F12"},
+    editKey(kNumber, 1, kHome, kCtrlHome),
+    editKey(kNumber, 2, kIns, kCtrlIns),
+    editKey(kNumber, 3, kDel, kCtrlDel),
+    editKey(kNumber, 4, kEnd, kCtrlEnd),
+    editKey(kNumber, 5, kPgUp, kCtrlPgUp),
+    editKey(kNumber, 6, kPgDn, kCtrlPgDn),
+    editKey(kNumber, 7, kHome, kCtrlHome),
+    editKey(kNumber, 8, kEnd, kCtrlEnd),
+    fnKey(kNumber, 11, 1),
+    fnKey(kNumber, 12, 2),
+    fnKey(kNumber, 13, 3),
+    fnKey(kNumber, 14, 4),
+    fnKey(kNumber, 15, 5),
+    fnKey(kNumber, 17, 6),
+    fnKey(kNumber, 18, 7),
+    fnKey(kNumber, 19, 8),
+    fnKey(kNumber, 20, 9),
+    fnKey(kNumber, 21, 10),
+    fnKey(kNumber, 23, 11),
+    fnKey(kNumber, 24, 12),
     // The Linux console and rxvt: Shift with F1..F8 as F13..F20.
-    {Form::kCsiNumber, 25, "S-F1"},
-    {Form::kCsiNumber, 26, "S-F2"},
-    {Form::kCsiNumber, 28, "S-F3"},
-    {Form::kCsiNumber, 29, "S-F4"},
-    {Form::kCsiNumber, 31, "S-F5"},
-    {Form::kCsiNumber, 32, "S-F6"},
-    {Form::kCsiNumber, 33, "S-F7"},
-    {Form::kCsiNumber, 34, "S-F8"},
+    shiftedFnKey(kNumber, 25, 1),
+    shiftedFnKey(kNumber, 26, 2),
+    shiftedFnKey(kNumber, 28, 3),
+    shiftedFnKey(kNumber, 29, 4),
+    shiftedFnKey(kNumber, 31, 5),
+    shiftedFnKey(kNumber, 32, 6),
+    shiftedFnKey(kNumber, 33, 7),
+    shiftedFnKey(kNumber, 34, 8),
 
-    {Form::kLinuxF, 'A', "F1"},
-    {Form::kLinuxF, 'B', "F2"},
-    {Form::kLinuxF, 'C', "F3"},
-    {Form::kLinuxF, 'D', "F4"},
-    {Form::kLinuxF, 'E', "F5"},
+    fixedKey(kLinuxF, 'A', extended(kF1)),
+    fixedKey(kLinuxF, 'B', extended(functionKeyScan(2, FnModifier::kNone))),
+    fixedKey(kLinuxF, 'C', extended(functionKeyScan(3, FnModifier::kNone))),
+    fixedKey(kLinuxF, 'D', extended(functionKeyScan(4, FnModifier::kNone))),
+    fixedKey(kLinuxF, 'E', extended(functionKeyScan(5, FnModifier::kNone))),
 };
 
-// Modifier bits as xterm encodes them in the parameter (parameter - 1).
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+// The table by form and code, so that a sequence finds its key in one step.
+struct FormIndex {
+  // Entry + 1 in kKeyForms, 0 for none; codes are below 128.
+  uint8_t at[4][128] = {};
+};
+constexpr FormIndex kFormIndex = [] {
+  FormIndex index;
+  for (size_t i = 0; i < std::size(kKeyForms); ++i)
+    index.at[static_cast<int>(kKeyForms[i].form)][kKeyForms[i].code] = static_cast<uint8_t>(i + 1);
+  return index;
+}();
 
 const KeyForm* findForm(Form form, int code) {
-  for (const auto& f : kKeyForms)
-    if (f.form == form && f.code == code) return &f;
-  return nullptr;
+  if (code < 0 || code >= 128) return nullptr;
+  const uint8_t at = kFormIndex.at[static_cast<int>(form)][code];
+  return at == 0 ? nullptr : &kKeyForms[at - 1];
+}
+
+// The keystroke of a form with xterm modifier bits.
+Keystroke formKey(const KeyForm& f, int mods) {
+  if (mods & kMeta) mods |= kAlt;
+  if ((mods & kAlt) && f.alt) return extended(f.alt);
+  if ((mods & kCtrl) && f.ctrl) return extended(f.ctrl);
+  if ((mods & kShift) && f.shift) return extended(f.shift);
+  return f.key;
 }
 
 // Keystrokes of the keys that have a character code, as the PC keyboard gives them.
 Keystroke charKey(uint8_t c) {
   switch (c) {
     case 0x00:
-      return {0x00, 0x03};  // Ctrl-@: ascii 0 with its scan code, not Ctrl-Break
+      return extended(kCtrlAt);  // Ctrl-@: ascii 0 with its scan code, not Ctrl-Break
     case 0x08:
-      return {0x08, 0x0E};
+      return kBackspaceKey;
     case 0x09:
-      return {0x09, 0x0F};
+      return kTabKey;
     case 0x0D:
-      return {0x0D, 0x1C};
+      return kEnterKey;
     case 0x1B:
-      return {0x1B, 0x01};
+      return kEscKey;
     case 0x7F:
-      return {0x7F, 0x0E};
+      return kCtrlBackspaceKey;
     default:
       return {c, 0};
   }
 }
 
-// The keystroke of a named key with xterm modifier bits; {0,0} with ok false
-// when the PC has no such key.
-bool namedKey(std::string_view name, int mods, Keystroke& out) {
-  if (name == "Enter") {
-    out = charKey(0x0D);
-    return true;
-  }
-  if (name == "S-Tab") {
-    out = {0, 0x0F};
-    return true;
-  }
-  std::string full(name);
-  bool hasModifier = name.size() > 2 && name[1] == '-';
-  if (!hasModifier && mods != 0) {
-    if (mods & kMeta) mods |= kAlt;
-    if (name[0] == 'F') {
-      // A function key takes one modifier, the strongest as on the PC.
-      if (mods & kAlt)
-        full = "A-" + full;
-      else if (mods & kCtrl)
-        full = "C-" + full;
-      else if (mods & kShift)
-        full = "S-" + full;
-    } else if (mods & kCtrl) {
-      full = "C-" + full;
-    }
-  }
-  int scan = scanCodeFor(full);
-  if (scan < 0) return false;
-  out = {0, static_cast<uint8_t>(scan)};
-  return true;
+// Alt with a letter (either case) or a digit.
+Keystroke altKey(uint8_t c) {
+  if (c >= '0' && c <= '9') return extended(altDigitScan(c - '0'));
+  return extended(kAltLetterScan[(c & 0x1F) - 1]);
 }
 
 bool isParamByte(uint8_t c) {
@@ -303,11 +329,8 @@ size_t KeyDecoder::stepKey(std::string_view s, bool atTimeout) {
         return 2;
       }
     }
-    if (std::isalnum(c1)) {
-      // Alt with a letter or digit.
-      std::string name = "Alt-";
-      name.push_back(static_cast<char>(c1));
-      push({0, static_cast<uint8_t>(scanCodeFor(name))});
+    if (std::isalnum(c1)) {  // Alt with a letter or digit
+      push(altKey(c1));
       return 2;
     }
     // Esc followed by anything else: the Esc key, then that byte on its own.
@@ -343,10 +366,7 @@ size_t KeyDecoder::stepCsi(std::string_view s, bool atTimeout) {
   }
   if (s[2] == '[') {  // the Linux console's ESC [ [ A .. E
     if (s.size() < 4) return atTimeout ? s.size() : 0;
-    if (const KeyForm* f = findForm(Form::kLinuxF, s[3])) {
-      Keystroke k;
-      if (namedKey(f->key, 0, k)) push(k);
-    }
+    if (const KeyForm* f = findForm(Form::kLinuxF, s[3])) push(f->key);
     return 4;
   }
   size_t i = 2;
@@ -391,15 +411,14 @@ size_t KeyDecoder::stepCsi(std::string_view s, bool atTimeout) {
     if (count == 2) mods = modsFromParam(values[1]);
     f = findForm(Form::kCsiLetter, final);
   }
-  Keystroke k;
-  if (f && namedKey(f->key, mods, k)) push(k);
+  if (f) push(formKey(*f, mods));
   return used;
 }
 
 size_t KeyDecoder::stepSs3(std::string_view s, bool atTimeout) {
   if (s.size() == 2) {
     if (!atTimeout) return 0;
-    push({0, static_cast<uint8_t>(scanCodeFor("Alt-O"))});
+    push(altKey('O'));
     return 2;
   }
   size_t i = 2;
@@ -412,8 +431,7 @@ size_t KeyDecoder::stepSs3(std::string_view s, bool atTimeout) {
   int mods = 0;
   if (parseParams(s.substr(2, i - 2), values, 2, count)) {
     mods = modsFromParam(values[count - 1]);
-    Keystroke k;
-    if (const KeyForm* f = findForm(Form::kSs3, final); f && namedKey(f->key, mods, k)) push(k);
+    if (const KeyForm* f = findForm(Form::kSs3, final)) push(formKey(*f, mods));
   }
   return i + 1;
 }

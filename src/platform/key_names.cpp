@@ -16,11 +16,6 @@ std::string inQuotes(std::string_view text) {
   return out;
 }
 
-// Alt with a letter: scan codes by letter A..Z.
-constexpr std::array<uint8_t, 26> kAltLetter = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 struct NamedScan {
   uint8_t scan;
   const char* name;
@@ -41,18 +36,13 @@ const std::array<std::string, 256>& names() {
     std::array<std::string, 256> t;
     for (const NamedScan& k : kEditingKeys) t[k.scan] = k.name;
     for (int i = 0; i < 26; ++i)
-      t[kAltLetter[i]] = std::string("Alt-") + static_cast<char>('A' + i);
-    for (int i = 1; i <= 9; ++i) t[0x78 + i - 1] = "Alt-" + std::to_string(i);
-    t[0x81] = "Alt-0";
+      t[kAltLetterScan[i]] = std::string("Alt-") + static_cast<char>('A' + i);
+    for (int i = 0; i <= 9; ++i) t[altDigitScan(i)] = "Alt-" + std::to_string(i);
     const char* mods[] = {"", "Shift-", "Ctrl-", "Alt-"};
-    const uint8_t low[] = {0x3B, 0x54, 0x5E, 0x68};   // F1..F10
-    const uint8_t high[] = {0x85, 0x87, 0x89, 0x8B};  // F11, F12
-    for (int m = 0; m < 4; ++m) {
-      for (int n = 1; n <= 10; ++n)
-        t[low[m] + n - 1] = std::string(mods[m]).append("F").append(std::to_string(n));
-      t[high[m]] = mods[m] + std::string("F11");
-      t[high[m] + 1] = mods[m] + std::string("F12");
-    }
+    for (int m = 0; m < 4; ++m)
+      for (int n = 1; n <= 12; ++n)
+        t[functionKeyScan(n, static_cast<FnModifier>(m))] =
+            std::string(mods[m]).append("F").append(std::to_string(n));
     return t;
   }();
   return table;

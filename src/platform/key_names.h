@@ -9,36 +9,9 @@
 #include <string_view>
 
 #include "platform/pc_console.h"
+#include "platform/scan_codes.h"
 
 namespace kavrin::platform {
-
-// PC keyboard scan codes of the keys that the default key tables bind.
-namespace scan {
-inline constexpr uint8_t kAltE = 0x12;
-inline constexpr uint8_t kAltR = 0x13;
-inline constexpr uint8_t kAltU = 0x16;
-inline constexpr uint8_t kAltH = 0x23;
-inline constexpr uint8_t kAltX = 0x2D;
-inline constexpr uint8_t kF1 = 0x3B;
-inline constexpr uint8_t kF7 = 0x41;
-inline constexpr uint8_t kF8 = 0x42;
-inline constexpr uint8_t kHome = 0x47;
-inline constexpr uint8_t kUp = 0x48;
-inline constexpr uint8_t kPgUp = 0x49;
-inline constexpr uint8_t kLeft = 0x4B;
-inline constexpr uint8_t kRight = 0x4D;
-inline constexpr uint8_t kEnd = 0x4F;
-inline constexpr uint8_t kDown = 0x50;
-inline constexpr uint8_t kPgDn = 0x51;
-inline constexpr uint8_t kIns = 0x52;
-inline constexpr uint8_t kDel = 0x53;
-inline constexpr uint8_t kCtrlLeft = 0x73;
-inline constexpr uint8_t kCtrlRight = 0x74;
-inline constexpr uint8_t kCtrlEnd = 0x75;
-inline constexpr uint8_t kCtrlPgDn = 0x76;
-inline constexpr uint8_t kCtrlHome = 0x77;
-inline constexpr uint8_t kCtrlPgUp = 0x84;
-}  // namespace scan
 
 // The name of the key with this scan code ("Up", "Ctrl-Left", "F7",
 // "Shift-F1", "Alt-X"), or "" when the PC keyboard has no such key.
@@ -78,14 +51,6 @@ struct ParsedKey {
 // Reads the readable form back, blanks between keys allowed. Longer than 3
 // bytes is an error.
 ParsedKey parseKeySequence(std::string_view text);
-
-// The keystrokes of the keys that have both a character and a scan code.
-inline constexpr Keystroke kEscKey{0x1B, 0x01};
-inline constexpr Keystroke kEnterKey{0x0D, 0x1C};
-inline constexpr Keystroke kTabKey{0x09, 0x0F};
-inline constexpr Keystroke kBackspaceKey{0x08, 0x0E};
-inline constexpr Keystroke kCtrlBackspaceKey{0x7F, 0x0E};  // DEL, the ^? of the notation
-inline constexpr Keystroke kBreakKey{0, 0};
 
 // The scan code for a key without a character code in the short names of
 // the test and decoder notation: as scanCodeName gives them, with C-, S- and

@@ -30,6 +30,14 @@ struct Keystroke {
 inline constexpr uint8_t kScanNoPcCharacter = 0xFE;
 inline constexpr Keystroke kNoPcCharacter{0, kScanNoPcCharacter};
 
+// The keystrokes of the keys that have both a character and a scan code.
+inline constexpr Keystroke kEscKey{0x1B, 0x01};
+inline constexpr Keystroke kEnterKey{0x0D, 0x1C};
+inline constexpr Keystroke kTabKey{0x09, 0x0F};
+inline constexpr Keystroke kBackspaceKey{0x08, 0x0E};
+inline constexpr Keystroke kCtrlBackspaceKey{0x7F, 0x0E};  // DEL, the ^? of the notation
+inline constexpr Keystroke kBreakKey{0, 0};
+
 // Lock-key bits of the BIOS shift flags.
 inline constexpr uint8_t kScrollLock = 0x10;
 inline constexpr uint8_t kNumLock = 0x20;
@@ -56,8 +64,6 @@ class PcConsole {
   virtual uint8_t lockKeys() { return 0; }
   // Sounds the bell.
   virtual void bell() = 0;
-  // True when screen writes must wait for the display's retrace.
-  virtual bool snow() const { return false; }
   // Shows the screen as it is now (a no-op for backends without a display).
   virtual void present() {}
 

@@ -148,6 +148,26 @@ TEST(EveryCharacter, AFileWithMoreCharactersThanTheMapHoldsIsKeptAsBytes) {
   EXPECT_EQ(s.waitForExit(), 0) << s.dump();
 }
 
+// The file's name shows as itself on the status row and in the exit
+// dialogue, also its characters the PC set lacks.
+TEST(EveryCharacter, TheNameShowsItsCharacters) {
+  TempDir dir;
+  const std::string name =
+      "gr\xC3\xBC\xC3\x9F"
+      "e\xE2\x80\x94x.txt";
+  dir.write(name, "text\n");
+  PtySession s({.program = KAVRIN_BINARY, .args = {name}, .cwd = dir.path()});
+  ASSERT_TRUE(s.waitForText("UTF-8 kept")) << s.dump();
+  s.sendKeys("<Down>");
+  ASSERT_TRUE(
+      s.waitForText("GR\xC3\xBC\xC3\x9F"
+                    "E\xE2\x80\x94X.TXT"))
+      << s.dump();
+  s.sendKeys("^K^D");
+  ASSERT_TRUE(s.waitForText("No Changes to \"" + name + "\"")) << s.dump();
+  EXPECT_EQ(s.waitForExit(), 0) << s.dump();
+}
+
 // --pc takes the bytes of a UTF-8 file as PC characters.
 TEST(EveryCharacter, ThePcOptionTakesEveryByteAsAPcCharacter) {
   TempDir dir;

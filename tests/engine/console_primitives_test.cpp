@@ -281,6 +281,20 @@ TEST_F(ConsoleWorkspace, CtrlBreakGivesOneByteThree) {
   EXPECT_EQ(readKey(w()), 'b');
 }
 
+// The command reader takes keys whole; what was held back still comes first,
+// as a key of its own, and a byte read of an extended key leaves its scan
+// code for the keystroke read after it.
+TEST_F(ConsoleWorkspace, KeystrokesComeWholeAfterWhatWasHeldBack) {
+  console.type("<Up><Break><Down>x");
+  EXPECT_EQ(readKeystroke(w()), (platform::Keystroke{0, 0x48}));
+  EXPECT_EQ(readKeystroke(w()), (platform::Keystroke{3, 0})) << "Ctrl-Break as ^C";
+  EXPECT_EQ(readKey(w()), 0);
+  EXPECT_EQ(readKeystroke(w()), (platform::Keystroke{0x50, 0})) << "the scan code left over";
+  holdKey(w(), 0x0B);
+  EXPECT_EQ(readKeystroke(w()), (platform::Keystroke{0x0B, 0}));
+  EXPECT_EQ(readKeystroke(w()), (platform::Keystroke{'x', 0}));
+}
+
 TEST_F(ConsoleWorkspace, PollKeyDoesNotTakeTheKey) {
   EXPECT_FALSE(pollKey(w()));
   console.type("q");

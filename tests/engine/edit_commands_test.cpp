@@ -464,6 +464,11 @@ TEST(KeptAsBytes, CharactersAreEditedWhole) {
       {"typing inside it", "<Right>x", held, 1},
       {"a line break inside it", "<Right><Enter>", held, 1},
       {"deleting a word from inside it", "<Right>^T", held, 1},
+      {"a block mark inside it", "<Right><F7>", held, 1},
+      {"a block copied into it", "<Right><Right><F7><Right><Right><F8><Left><Left><Left>^KC", held,
+       1},
+      {"a block copied between two", "<Right><Right><F7><Right><Right><F8><Home>^KC",
+       held.substr(2, 2) + held, 0},
       {"typing between two characters", "<Right><Right>x", held.substr(0, 2) + "x" + held.substr(2),
        0},
   };

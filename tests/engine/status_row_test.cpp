@@ -173,22 +173,25 @@ TEST_F(StatusRowTest, NothingIsDrawnWhileAKeyWaits) {
   EXPECT_STREQ(reinterpret_cast<char*>(pendingKeys), "q");
 }
 
-// A poll routine that finds a key from its keyFrom-th call on.
+// A keyboard hook, which hears every poll: from the keyFrom-th poll on a key
+// is waiting.
 int pollCalls = 0;
 int keyFrom = 0;
-bool scriptedPoll(Workspace&) {
-  return ++pollCalls >= keyFrom;
+void keyFromPoll(void* console, uint16_t, uint16_t) {
+  if (++pollCalls == keyFrom) static_cast<platform::MemoryConsole*>(console)->type("a");
 }
 
 TEST_F(StatusRowTest, TheLineCountGivesWayToAKeyAndIsMadeAgainLater) {
   linesWithCursorOn(700, 601);
   w().cursorCol = 9;
   w().cursorRow = 7;
-  w().pollKeyRoutine = scriptedPoll;
+  w().params.keyboardHook = keyFromPoll;
+  w().callerContext = &console;
 
   // Polls: 1 at the start, 2 before the count, 3 at line 256 of the count.
   for (int arrival : {2, 3}) {
     w().statusValid = false;
+    console.clearScript();
     pollCalls = 0;
     keyFrom = arrival;
     updateStatus(w());
@@ -198,6 +201,7 @@ TEST_F(StatusRowTest, TheLineCountGivesWayToAKeyAndIsMadeAgainLater) {
     EXPECT_EQ(cursorRow(), 7);
   }
 
+  console.clearScript();
   pollCalls = 0;
   keyFrom = 1000;
   updateStatus(w());

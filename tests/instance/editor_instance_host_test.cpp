@@ -69,8 +69,8 @@ TEST(ExampleHost, ExitKeysErrorStepsAndTheKeyboardHookThroughEditorInstance) {
   hookCalls.clear();
 
   instance::EditorInstance ed;
-  ASSERT_EQ(ed.Init(console, kWorkspaceSize, 1, 1, 80, 24, false,
-                    mode::kInsert | mode::kFirstErrorAtStart, "", kHostExitKeys, hostKeyboardHook),
+  ASSERT_EQ(ed.Init(console, kWorkspaceSize, 1, 1, 80, 24, mode::kInsert | mode::kFirstErrorAtStart,
+                    "", kHostExitKeys, hostKeyboardHook),
             0);
   ASSERT_EQ(ed.Load(dir / "prog.src"), 0);
   ed.Reset();

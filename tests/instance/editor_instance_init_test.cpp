@@ -35,9 +35,8 @@ const uint8_t kNoKeys[1] = {0};
 TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   EditorFixture fx;
   EditorInstance& ed = fx.ed;
-  ASSERT_EQ(
-      ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, true, 1, ".TXT", kNoKeys, nullptr),
-      0);
+  ASSERT_EQ(ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, ".TXT", kNoKeys, nullptr),
+            0);
   const EngineParams& p = ed.params;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p.workspaceBase) % 16, 0u);
   EXPECT_EQ(p.workspaceSize, engine::kWorkspaceSize);
@@ -66,7 +65,7 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   EXPECT_EQ(sc.outRight, 79);
   EXPECT_EQ(sc.outBottom, 24);
   EXPECT_EQ(sc.requestedVideoMode, 0xFF);
-  EXPECT_EQ(sc.snowCheck, 0xFF);
+  EXPECT_EQ(sc.snowCheck, 0);  // kept in the record; nothing reads it
   EXPECT_EQ(std::memcmp(&sc.monoSet, &kMonoSet, 4), 0);
   EXPECT_EQ(std::memcmp(&sc.bwSet, &kBwSet, 4), 0);
   EXPECT_EQ(std::memcmp(&sc.colourSet, &kColourSet, 4), 0);
@@ -74,19 +73,11 @@ TEST(Init, FrontEndArgumentsGiveTheTextAreaAndWindow) {
   EXPECT_EQ(std::memcmp(&ed.workspace().screen, &sc, sizeof sc), 0);
 }
 
-TEST(Init, NoSnowGivesZeroSnowCheck) {
-  EditorFixture fx;
-  ASSERT_EQ(
-      fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr),
-      0);
-  EXPECT_EQ(fx.ed.params.setupParams->screenParams->snowCheck, 0);
-}
-
 TEST(Init, FailedWorkspaceAllocationGivesOne) {
   EditorFixture fx;
   failNothrowArrays = true;
   uint16_t r =
-      fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr);
+      fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", kNoKeys, nullptr);
   failNothrowArrays = false;
   EXPECT_EQ(r, 1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
@@ -95,9 +86,8 @@ TEST(Init, FailedWorkspaceAllocationGivesOne) {
 
 TEST(Init, WorkspaceTooSmallForTheStateRecordGivesOne) {
   EditorFixture fx;
-  EXPECT_EQ(
-      fx.ed.Init(fx.console, engine::kTextAreaStart, 1, 1, 80, 24, false, 1, "", kNoKeys, nullptr),
-      1);
+  EXPECT_EQ(fx.ed.Init(fx.console, engine::kTextAreaStart, 1, 1, 80, 24, 1, "", kNoKeys, nullptr),
+            1);
   EXPECT_EQ(fx.ed.params.workspaceBase, nullptr);
 }
 

@@ -268,7 +268,7 @@ TEST(FileForms, SizeLimitIsOnTheTextAsHeld) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EditorFixture f;
-    ASSERT_EQ(f.ed.Init(f.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "",
+    ASSERT_EQ(f.ed.Init(f.console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "",
                         EditorFixture::kNoExitKeys, nullptr),
               0);
     EditorFixture::writeFile(f.file(), c.bytes);

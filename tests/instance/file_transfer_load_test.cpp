@@ -25,8 +25,7 @@ const uint8_t kNoKeys[1] = {0};
 class LoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys,
-                         nullptr),
+    ASSERT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", kNoKeys, nullptr),
               0);
   }
   uint16_t load(std::string_view bytes) {

@@ -49,8 +49,7 @@ class SaveTest : public ::testing::Test {
   // Init, then Load of `path` (relative names are taken in the test's
   // directory), then Reset.
   uint16_t open(const std::string& path) {
-    EXPECT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", kNoKeys,
-                         nullptr),
+    EXPECT_EQ(fx.ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", kNoKeys, nullptr),
               0);
     uint16_t r = fx.ed.Load(path);
     fx.ed.Reset();

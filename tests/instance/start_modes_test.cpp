@@ -30,8 +30,8 @@ void PrintTo(const FileCase& c, std::ostream* os) {
 // The modes of `path` loaded into a fresh instance, as the programs start it.
 StartModes loadedModes(EditorFixture& fx, const std::string& path, const ModeChoice& choice = {}) {
   EditorInstance& ed = fx.ed;
-  EXPECT_EQ(ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, false, engine::mode::kInsert,
-                    "", kNoKeys, nullptr),
+  EXPECT_EQ(ed.Init(fx.console, engine::kWorkspaceSize, 1, 1, 80, 24, engine::mode::kInsert, "",
+                    kNoKeys, nullptr),
             0);
   EXPECT_LE(ed.Load(path), kNewFile);
   ed.Reset();

@@ -332,8 +332,7 @@ std::pair<std::string, uint32_t> landing(const std::vector<Diagnostic>& all, uin
   platform::MemoryConsole console;
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  if (editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys,
-                  nullptr) != 0 ||
+  if (editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", noExitKeys, nullptr) != 0 ||
       editor.Load(d.file) != 0)
     return {"(cannot load " + d.file + ")", 0};
   editor.Reset();

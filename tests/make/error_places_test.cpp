@@ -60,9 +60,8 @@ TEST(ErrorPlaces, RecordsInOrderOfOffsetWithTheBuildsNumbers) {
   dir.write("f.c", text);
   instance::EditorInstance editor;
   const uint8_t noExitKeys[] = {0};
-  ASSERT_EQ(
-      editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys, nullptr),
-      0);
+  ASSERT_EQ(editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", noExitKeys, nullptr),
+            0);
   ASSERT_EQ(editor.Load(dir / "f.c"), 0);
   editor.Reset();
   const std::string f = dir / "f.c";
@@ -112,9 +111,8 @@ TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
     dir.write("b.c", c.text);
     instance::EditorInstance editor;
     const uint8_t noExitKeys[] = {0};
-    ASSERT_EQ(editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, false, 1, "", noExitKeys,
-                          nullptr),
-              0);
+    ASSERT_EQ(
+        editor.Init(console, engine::kWorkspaceSize, 1, 1, 80, 24, 1, "", noExitKeys, nullptr), 0);
     ASSERT_EQ(editor.Load(dir / "b.c"), 0);
     editor.Reset();
     const std::vector<Diagnostic> diagnostics = {{dir / "b.c", 1, 9, "e", {}}};
@@ -124,6 +122,29 @@ TEST(ErrorPlaces, AByteOrderMarkTakesNoColumn) {
     EXPECT_EQ(records[1] | records[2] << 8, c.offset);
     EXPECT_EQ(editor.text()[c.offset], 'y');
   }
+}
+
+// A character the PC set lacks is one byte of the text's map but three on
+// disk: the tool's column 10 of "s = "—"; y;" is y, which the error list
+// finds at offset 9 of the held line (and 7 lands after "—", not on it).
+TEST(ErrorPlaces, MappedCharactersKeepTheColumnsRight) {
+  const std::string text = "s = \"\xE2\x80\x94\"; y;\nz\n";
+  platform::MemoryConsole console;
+  testing::TempDir dir;
+  dir.write("m.c", text);
+  instance::EditorInstance editor;
+  const uint8_t noExitKeys[] = {0};
+  ASSERT_EQ(editor.Init(console, 65504, 1, 1, 80, 24, 1, "", noExitKeys, nullptr), 0);
+  ASSERT_EQ(editor.Load(dir / "m.c"), 0);
+  editor.Reset();
+  const std::vector<Diagnostic> diagnostics = {{dir / "m.c", 1, 10, "e", {}},
+                                               {dir / "m.c", 1, 7, "e", {}}};
+  const std::vector<uint8_t> records =
+      errorRecords(editor, text, diagnostics, filesInOrder(diagnostics)[0]);
+  ASSERT_GE(records.size(), 12u);
+  EXPECT_EQ(records[1] | records[2] << 8, 6);  // in order of offset: the quote first
+  EXPECT_EQ(records[7] | records[8] << 8, 9);
+  EXPECT_EQ(editor.text()[9], 'y');
 }
 
 TEST(ErrorTexts, ScreenCharactersAndTheRowsWidth) {

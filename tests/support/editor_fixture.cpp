@@ -26,8 +26,8 @@ EditorFixture::~EditorFixture() {
 }
 
 void EditorFixture::init(uint16_t modeFlags) {
-  ASSERT_EQ(ed.Init(*engineConsole, workspaceSize, winX1, winY1, winX2, winY2, false, modeFlags,
-                    extension, exitKeys, hook),
+  ASSERT_EQ(ed.Init(*engineConsole, workspaceSize, winX1, winY1, winX2, winY2, modeFlags, extension,
+                    exitKeys, hook),
             0);
 }
 

@@ -60,8 +60,6 @@ class MemoryConsole : public PcConsole {
   void setLockKeys(uint8_t bits) { lockKeys_ = bits; }
   void bell() override { ++bells_; }
   int bells() const { return bells_; }
-  bool snow() const override { return snow_; }
-  void setSnow(bool s) { snow_ = s; }
   int polls() const { return polls_; }
 
  private:
@@ -72,7 +70,6 @@ class MemoryConsole : public PcConsole {
   uint8_t lockKeys_ = 0;
   int bells_ = 0;
   int polls_ = 0;
-  bool snow_ = false;
 };
 
 // Parses key notation into keystrokes: plain characters stand for themselves;

@@ -96,7 +96,7 @@ struct ScreenParams {
   uint8_t reserved;
   uint8_t outLeft, outTop, outRight, outBottom;
   uint8_t requestedVideoMode;
-  uint8_t snowCheck;
+  uint8_t snowCheck;  // kept for the layout; nothing reads it (no display here makes snow)
   ColourSet monoSet, bwSet, colourSet;
 };
 static_assert(sizeof(ScreenParams) == 19);
@@ -175,9 +175,9 @@ struct PromptView {
   uint8_t* chars;  // capacity + 1 bytes
 };
 
-using PollKeyFn = bool (*)(Workspace&);
-using ReadKeyFn = uint8_t (*)(Workspace&);
-using WriteCharFn = void (*)(Workspace&, uint8_t);
+// A routine reference of the record: the slots stay where they are, but the
+// console primitives are called directly.
+using RoutineSlot = void (*)();
 
 // The state record, in the order of the workspace. Everything the engine
 // knows lives here or in the text behind it; between engine calls only
@@ -243,19 +243,23 @@ struct Workspace {
   uint16_t screenBase;    // write-only: the console has no screen memory to address
   uint32_t windowOrigin;  // byte offset of the window's top-left cell in screen memory
   uint16_t rowStride;     // bytes per screen row: the screen's width is the terminal's
-  uint8_t retraceWait;
+  uint8_t retraceWait;    // kept for the layout; nothing reads it (cells go in at once)
   uint8_t drawRow;
   ColourSet activeColourSet;
   uint8_t outLeft, outTop;
   uint8_t videoMode;
   uint8_t currentAttr;
   uint8_t outRight, outBottom;
-  PollKeyFn pollKeyRoutine;
-  ReadKeyFn readKeyRoutine;
-  WriteCharFn writeCharRoutine;
-  // The console the three routines and the other primitives work on, handed
-  // over by the caller before the engine's set-up.
+  // Kept for the layout; nothing reads them: each slot had one routine,
+  // which is now called by name (pollKey, readKey, writeChar).
+  RoutineSlot pollKeyRoutine;
+  RoutineSlot readKeyRoutine;
+  RoutineSlot writeCharRoutine;
+  // The console the primitives work on, handed over by the caller before the
+  // engine's set-up.
   platform::PcConsole* console;
+  // The byte the next read gives before the keyboard: the scan code of an
+  // extended key whose 0 was read alone, or a byte held back; 0xFF: none.
   uint8_t pendingScanCode;
   uint8_t currentAttrIndex;
   uint8_t lockKeyState;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/commands/block_ops.h"
+#include "engine/commands/edit_commands.h"
 #include "engine/screen/key_reading.h"
 #include "engine/screen/message_line.h"
 #include "engine/screen/prompt_input.h"
@@ -250,6 +251,7 @@ void WriteBlock(Workspace& w) {
 }
 
 void ReadBlock(Workspace& w) {
+  if (splitsCharacter(w)) return;
   for (;;) {
     if (!askBlockFilePath(w, "Read block from file")) return;
     // Read whole before anything changes: the file's form is decided on all

@@ -1,5 +1,6 @@
 #include "engine/commands/block_marks.h"
 
+#include "engine/commands/edit_commands.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
@@ -13,6 +14,7 @@ namespace {
 // stored (a cursor beyond the content lands on the line's CR). Until then the
 // text mark stands at the line's start, which is all the other rows need.
 void setMark(Workspace& w, LineMark& inLine, TextPos& mark, uint8_t bit) {
+  if (splitsCharacter(w)) return;
   inLine = static_cast<LineMark>(w.cursorPtr);
   mark = w.lineStart;
   bool wasInLine = w.lineMarkFlags & bit;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/commands/edit_commands.h"
 #include "engine/screen/window.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_store.h"
@@ -49,7 +50,7 @@ bool prepareBlockTarget(Workspace& w) {
 }
 
 void CopyBlock(Workspace& w) {
-  if (!w.blockShown()) return;
+  if (!w.blockShown() || splitsCharacter(w)) return;
   if (!prepareBlockTarget(w)) return;
   setModified(w);
   TextPos P = w.blockInsertPos;
@@ -65,7 +66,7 @@ void CopyBlock(Workspace& w) {
 }
 
 void MoveBlock(Workspace& w) {
-  if (!w.blockShown()) return;
+  if (!w.blockShown() || splitsCharacter(w)) return;
   if (!prepareBlockTarget(w)) return;
   setModified(w);
   TextPos P = w.blockInsertPos;

@@ -123,13 +123,6 @@ int characterBytes(const Workspace& w, LineCol q) {
   return std::max(n, 1);
 }
 
-// Refuses with a bell an edit at the cursor that would split a character.
-bool splitsCharacter(Workspace& w) {
-  if (!insideCharacter(w, w.cursorPtr)) return false;
-  beep(w);
-  return true;
-}
-
 // Backspace at column 0: the line joins the end of the line above.
 void joinWithLineAbove(Workspace& w) {
   if (!prevLineStart(w, w.lineStart)) return;
@@ -139,6 +132,12 @@ void joinWithLineAbove(Workspace& w) {
 }
 
 }  // namespace
+
+bool splitsCharacter(Workspace& w) {
+  if (!insideCharacter(w, w.cursorPtr)) return false;
+  beep(w);
+  return true;
+}
 
 void enterCharacter(Workspace& w, uint8_t c) {
   // In a file held byte for byte because it is UTF-8 with characters the PC

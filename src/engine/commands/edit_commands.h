@@ -7,6 +7,11 @@
 
 namespace kavrin::engine {
 
+// In a text kept as bytes for its UTF-8, true (after a bell) when the cursor
+// stands inside a character of several bytes, where no edit, block mark or
+// block may go: the text must stay valid UTF-8.
+bool splitsCharacter(Workspace& w);
+
 // A typed character, inserted or overwriting by the insert bit.
 void enterCharacter(Workspace& w, uint8_t c);
 

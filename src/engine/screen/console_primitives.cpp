@@ -89,9 +89,6 @@ void attachConsole(Workspace& w, platform::PcConsole& console) {
 }
 
 void videoSetup(Workspace& w) {
-  w.pollKeyRoutine = consolePollKey;
-  w.readKeyRoutine = consoleReadKey;
-  w.writeCharRoutine = consoleWriteChar;
   w.pendingScanCode = kNoScanCode;
   w.keyPasted = false;
   w.pasteSteps = 0;
@@ -116,13 +113,7 @@ void videoSetup(Workspace& w) {
 }
 
 void chooseScreenGeometry(Workspace& w) {
-  if (w.videoMode == 7) {
-    w.screenBase = 0xB000;
-    w.retraceWait = 0;
-  } else {
-    w.screenBase = 0xB800;
-    w.retraceWait = w.screen.snowCheck;
-  }
+  w.screenBase = w.videoMode == 7 ? 0xB000 : 0xB800;
   takeScreenWidth(w);
 }
 
@@ -153,10 +144,6 @@ void getCursor(Workspace& w, int& col, int& row) {
   row = screen(w).cursorRow();
 }
 
-void writeChar(Workspace& w, uint8_t c) {
-  w.writeCharRoutine(w, c);
-}
-
 void putChar(Workspace& w, uint8_t c) {
   if (w.screenOutput) writeChar(w, c);
 }
@@ -182,8 +169,7 @@ void insertScreenLine(Workspace& w) {
 }
 
 void writeCells(Workspace& w, uint32_t byteOffset, const uint8_t* cells, int count) {
-  // The emulated screen has no snow, so the retrace wait is not needed: the
-  // run goes in at once whatever retraceWait says.
+  // The emulated screen has no snow: the run goes in at once.
   platform::Cell run[80];
   while (count > 0) {
     int n = std::min(count, 80);
@@ -203,14 +189,6 @@ bool waitForKey(Workspace& w, int timeoutMs) {
   return w.console->waitForKeystroke(timeoutMs);
 }
 
-bool pollKey(Workspace& w) {
-  return w.pollKeyRoutine(w);
-}
-
-uint8_t readKey(Workspace& w) {
-  return w.readKeyRoutine(w);
-}
-
 void writeGlyph(Workspace& w, uint8_t c) {
   int col, row;
   getCursor(w, col, row);
@@ -220,7 +198,7 @@ void writeGlyph(Workspace& w, uint8_t c) {
   moveWriteCursor(w, col, row, nextRow);
 }
 
-void consoleWriteChar(Workspace& w, uint8_t c) {
+void writeChar(Workspace& w, uint8_t c) {
   if (c != kBell && c != kCR && c != kLF && c != kBackspace) {
     writeGlyph(w, c);
     return;
@@ -236,7 +214,7 @@ void consoleWriteChar(Workspace& w, uint8_t c) {
   moveWriteCursor(w, col, row, c == kLF);
 }
 
-bool consolePollKey(Workspace& w) {
+bool pollKey(Workspace& w) {
   uint8_t bits = w.console->lockKeys() & kLockBits;
   uint16_t changed = 0;
   if (bits != w.lockKeyState) {
@@ -251,36 +229,39 @@ void holdKey(Workspace& w, uint8_t byte) {
   w.pendingScanCode = byte;
 }
 
-uint8_t consoleReadKey(Workspace& w) {
+platform::Keystroke readKeystroke(Workspace& w) {
   if (w.params.keyboardHook) {
     // Keep the hook hearing about the lock keys while the user is idle, but
     // wait for the keyboard between polls instead of spinning.
-    while (!consolePollKey(w)) {
+    while (!pollKey(w)) {
       if (waitForKey(w, kHookPollMs)) break;
     }
   }
   if (w.pendingScanCode != kNoScanCode) {
-    uint8_t scan = w.pendingScanCode;
+    const uint8_t held = w.pendingScanCode;
     w.pendingScanCode = kNoScanCode;
-    return scan;
+    return {held, 0};
   }
   platform::Keystroke k = w.console->readKeystroke();
   if (k.pasted && k.ascii == 0) {
     // A pasted character with no byte: read as the keystroke that stands
     // for one, and counted for the paste.
     if (w.pasteLeftOut < UINT16_MAX) ++w.pasteLeftOut;
-    w.pendingScanCode = k.scan;
-    return 0;
+    return {0, k.scan};
   }
   if (k.pasted) {
     w.keyPasted = true;
-    return k.ascii;
+    return k;
   }
-  w.pasteLeftOut = 0;  // a key: the paste is over
-  if (k.ascii != 0) return k.ascii;
-  if (k.scan == 0) return kCtrlC;  // Ctrl-Break
-  w.pendingScanCode = k.scan;
-  return 0;
+  w.pasteLeftOut = 0;                                   // a key: the paste is over
+  if (k.ascii == 0 && k.scan == 0) return {kCtrlC, 0};  // Ctrl-Break
+  return k;
+}
+
+uint8_t readKey(Workspace& w) {
+  const platform::Keystroke k = readKeystroke(w);
+  if (k.ascii == 0) w.pendingScanCode = k.scan;  // the next read gives it
+  return k.ascii;
 }
 
 }  // namespace kavrin::engine

@@ -7,10 +7,7 @@
 #include <cstdint>
 
 #include "engine/base/workspace.h"
-
-namespace kavrin::platform {
-class PcConsole;
-}
+#include "platform/pc_console.h"
 
 namespace kavrin::engine {
 
@@ -19,7 +16,7 @@ namespace kavrin::engine {
 void attachConsole(Workspace& w, platform::PcConsole& console);
 // Chooses the video mode and colour set, sets up the output window.
 void videoSetup(Workspace& w);
-// Screen-memory geometry for the mode: screenBase, rowStride, retraceWait.
+// Screen-memory geometry for the mode: screenBase and rowStride.
 void chooseScreenGeometry(Workspace& w);
 // rowStride for the screen's present width (after the screen took a new size).
 void takeScreenWidth(Workspace& w);
@@ -31,7 +28,7 @@ void setCursor(Workspace& w, int col, int row);
 void placeCursor(Workspace& w, int col, int row);
 // The hardware cursor's screen column and row.
 void getCursor(Workspace& w, int& col, int& row);
-// Through writeCharRoutine: writes at the cursor, advances, wraps, scrolls.
+// The console writer: writes at the cursor, advances, wraps, scrolls.
 void writeChar(Workspace& w, uint8_t c);
 // Writes the glyph of any byte at the cursor and advances as writeChar
 // does: a control byte is shown, never acted on. For names, which may hold
@@ -49,16 +46,18 @@ void beep(Workspace& w);
 // Waits until a keystroke is waiting or timeoutMs pass, without taking it;
 // true when one is waiting. For waits that must not spin.
 bool waitForKey(Workspace& w, int timeoutMs);
-// Through the routine slots.
+// True when a key byte can be read without waiting: a byte held back, or a
+// keystroke at the console. Tells the keyboard hook about the lock keys.
 bool pollKey(Workspace& w);
+// The next keystroke, whole: a byte held back comes first, as a key with that
+// character code. Ctrl-Break comes as ^C. For the command reader, which
+// matches an extended key's two bytes at once.
+platform::Keystroke readKeystroke(Workspace& w);
+// The key stream byte by byte: a key's character code, or 0 and then, at the
+// next read, its scan code.
 uint8_t readKey(Workspace& w);
-// Makes the next readKey give this control byte (below 20h, or 7Fh) before
-// anything typed, the way an extended key's scan code waits for its read.
+// Makes the next read give this byte before anything typed: a control byte
+// (below 20h, or 7Fh), or the scan code left over of an extended key.
 void holdKey(Workspace& w, uint8_t byte);
-
-// The default routines for the three slots.
-void consoleWriteChar(Workspace& w, uint8_t c);
-bool consolePollKey(Workspace& w);
-uint8_t consoleReadKey(Workspace& w);
 
 }  // namespace kavrin::engine

@@ -80,14 +80,41 @@ bool keyAvailable(Workspace& w) {
   return queued(w) || pollKey(w);
 }
 
-uint8_t getKey(Workspace& w) {
-  w.keyPasted = false;
-  if (!queued(w)) return readKey(w);
+namespace {
+
+// Takes the first byte of the pending-key queue.
+uint8_t takeQueued(Workspace& w) {
   uint8_t* q = w.params.pendingKeys;
   uint8_t k = q[0];
   size_t len = strnlen(reinterpret_cast<const char*>(q), 256);
   std::memmove(q, q + 1, len);  // the rest moves up, its NUL included
   return k;
+}
+
+// The next key whole: a queued byte (never 0, which ends the queue) as a key
+// with that character code, else the keyboard's next keystroke.
+platform::Keystroke getKeystroke(Workspace& w) {
+  w.keyPasted = false;
+  if (!queued(w)) return readKeystroke(w);
+  return {takeQueued(w), 0};
+}
+
+// A key in the key stream: its character code, or 0 and its scan code.
+struct KeyBytes {
+  uint8_t bytes[2];
+  int count;
+  int used = 0;
+  explicit KeyBytes(platform::Keystroke k) : bytes{k.ascii, k.scan}, count(k.ascii != 0 ? 1 : 2) {}
+  bool left() const { return used < count; }
+  uint8_t take() { return bytes[used++]; }
+};
+
+}  // namespace
+
+uint8_t getKey(Workspace& w) {
+  w.keyPasted = false;
+  if (!queued(w)) return readKey(w);
+  return takeQueued(w);
 }
 
 uint8_t foldKey(uint8_t k) {
@@ -132,11 +159,19 @@ bool echoPendingKeys(Workspace& w) {
 
 CommandRead readCommand(Workspace& w) {
   if (w.pasteSteps != 0) return {CommandRead::kCommand, 0, kLineStartAfterPaste[--w.pasteSteps]};
-  uint8_t k = getKey(w);
-  if (w.keyPasted) return pastedText(w, k);
-  if (k >= 0x20 && k <= 0x7E) return {CommandRead::kCharacter, k, 0};
+  const platform::Keystroke first = getKeystroke(w);
+  if (w.keyPasted) return pastedText(w, first.ascii);
+  if (first.ascii >= 0x20 && first.ascii <= 0x7E) return {CommandRead::kCharacter, first.ascii, 0};
+  // The tables hold a key as its bytes, an extended key as 0 and its scan
+  // code. Both come in one read and are matched in turn; where the sequence
+  // is decided at the 0, the scan code is left for the next read, as a key
+  // of its own.
+  KeyBytes key(first);
   w.keySeqLen = 1;
-  w.keySeq[0] = k;
+  w.keySeq[0] = key.take();
+  auto holdRest = [&] {
+    if (key.left()) holdKey(w, key.take());
+  };
   const uint8_t* tables[] = {w.params.exitKeys, primaryKeyTable(w.setup.installArea),
                              secondaryKeyTable(w.setup.installArea)};
   for (;;) {
@@ -147,19 +182,27 @@ CommandRead readCommand(Workspace& w) {
       if (m.kind != KeyMatch::kNone) break;
     }
     if (m.kind == KeyMatch::kExact) {
+      holdRest();
       if (table == 0) leave(w, static_cast<int16_t>(m.entry));
       return {CommandRead::kCommand, 0, m.entry};
     }
     // The sequence buffer holds three keys; a longer entry can never match.
     if (m.kind == KeyMatch::kNone || w.keySeqLen == sizeof w.keySeq) {
+      holdRest();
       if (!isControl(w.keySeq[0])) return {CommandRead::kCharacter, w.keySeq[0], 0};
       if (w.keySeqLen == 2 && w.keySeq[0] == 0 && w.keySeq[1] == platform::kScanNoPcCharacter)
         characterLeftOut(w);
       return {CommandRead::kNothing, 0, 0};
     }
+    // No echo between an extended key's two bytes: the second is there.
+    if (key.left()) {
+      w.keySeq[w.keySeqLen++] = key.take();
+      continue;
+    }
     bool shown = echoPendingKeys(w);
-    w.keySeq[w.keySeqLen++] = getKey(w);
-    if (shown) echoPendingKeys(w);
+    key = KeyBytes(getKeystroke(w));
+    w.keySeq[w.keySeqLen++] = key.take();
+    if (shown && !key.left()) echoPendingKeys(w);
   }
 }
 
