@@ -365,13 +365,10 @@ bool Parser::excerpt(std::string_view s) {
   Diagnostic& d = found_[at];
   // The excerpt settles the unit: no closing line is waited for.
   if (!undecided_.empty() && undecided_.back() == at) undecided_.pop_back();
-  if (excerptGutter_) {
-    d.unit = ColumnUnit::kDisplay;
-    d.column = column;
-  } else if (d.unit == ColumnUnit::kDisplayFromIndent) {
+  if (!excerptGutter_ && d.unit == ColumnUnit::kDisplayFromIndent) {
     // Python's excerpt stands four blanks in.
     d.column = column > 4 ? column - 4 : 1;
-  } else if (d.column != 0) {
+  } else if (!excerptGutter_ && d.column != 0) {
     // A numbered column with a bare excerpt: Clang, which counts bytes.
     if (d.unit == ColumnUnit::kUnknown) d.unit = ColumnUnit::kBytes;
   } else {
@@ -387,13 +384,12 @@ void Parser::forms(std::string_view s) {
   // Lines that hold no colon and are no traceback frame hold no place.
   const void* colon = std::memchr(s.data(), ':', s.size());
   if (!colon) {
-    if (first == ' ' && startsWith(s, "  File \""))
-      place(s);
-    else if (endsWith(s, " generated.") && !undecided_.empty()) {
+    const bool frame = first == ' ' && startsWith(s, "  File \"");
+    if (!frame && endsWith(s, " generated.") && !undecided_.empty()) {
       for (size_t i : undecided_)
         if (found_[i].unit == ColumnUnit::kUnknown) found_[i].unit = ColumnUnit::kBytes;
       undecided_.clear();
-    } else if (std::memchr(s.data(), '(', s.size())) {
+    } else if (frame || std::memchr(s.data(), '(', s.size())) {
       place(s);
     }
     return;

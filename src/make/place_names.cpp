@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -87,10 +88,9 @@ bool looksLikeFileName(std::string_view name) {
   // An extension is a short word: "c", "f90", "c++"; not "c:0".
   const std::string_view ext = name.substr(dot + 1);
   if (ext.size() > 10) return false;
-  for (char c : ext)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '+' && c != '-')
-      return false;
-  return true;
+  return std::ranges::all_of(ext, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '+' || c == '-';
+  });
 }
 
 }  // namespace kavrin::make

@@ -222,8 +222,8 @@ std::string formWords(const FileForm& form) {
 std::string formNotice(const FileForm& form) {
   const bool lf = form.lineEnds == LineEnds::kLf;
   const bool utf8 = form.characters == Characters::kUtf8;
-  const std::string foreign = "Kept as bytes: more than " + std::to_string(form.freeBytes) +
-                              " characters the editor has no room for";
+  std::string foreign = "Kept as bytes: more than " + std::to_string(form.freeBytes) +
+                        " characters the editor has no room for";
   if (lf && utf8) return "LF line ends and UTF-8 kept";
   if (lf && form.foreignUtf8) return "LF line ends kept. " + foreign;
   if (lf) return "LF line ends kept";

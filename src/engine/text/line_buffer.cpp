@@ -38,9 +38,7 @@ bool textNulBit(const uint8_t* nuls, LineCol q) {
 // True when some position holds a NUL from the text (most lines hold none,
 // and their edits leave the marks alone).
 bool anyTextNul(const Workspace& w) {
-  for (uint8_t b : w.lineTextNuls)
-    if (b) return true;
-  return false;
+  return std::ranges::any_of(w.lineTextNuls, [](uint8_t b) { return b != 0; });
 }
 
 // Opens one column at q (bytes q..246 move to q+1..247; 247 is lost, 248
