@@ -87,11 +87,11 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
         return failed("kavrin: not a place in the file: " + std::string(arg) +
                       " (give +LINE or +LINE:COL)");
       result.choices.place = place;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return failed("kavrin: unknown option " + std::string(arg));
-    } else {
-      break;
+      continue;
     }
+    if (arg.size() > 1 && arg[0] == '-')
+      return failed("kavrin: unknown option " + std::string(arg));
+    break;
   }
   if (i == args.size()) return CommandLine{};  // no file name: the usage line
   if (!variableError.empty()) {

@@ -112,6 +112,9 @@ constexpr HelpEntry kErrorKeys[] = {
     {kPrevError, "to the previous error"},
 };
 
+// The commands that do nothing, which the help leaves out.
+constexpr Command kUnassigned[] = {kUnassigned55, kUnassigned56, kUnassigned57};
+
 // Every command that does something is listed exactly once.
 consteval bool everyCommandOnce() {
   int seen[kCommandCount] = {};
@@ -124,11 +127,11 @@ consteval bool everyCommandOnce() {
   };
   for (const HelpGroup& g : kGroups) count(g.entries);
   count(kErrorKeys);
-  for (Command unused : {kUnassigned55, kUnassigned56, kUnassigned57})
+  for (Command unused : kUnassigned)
     if (seen[unused] != 0) return false;
   for (int n : seen)
     if (n > 1) return false;
-  return listed == kCommandCount - 3;
+  return listed == kCommandCount - static_cast<int>(std::size(kUnassigned));
 }
 static_assert(everyCommandOnce(), "the help lists every assigned command exactly once");
 
