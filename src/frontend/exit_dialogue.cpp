@@ -54,6 +54,10 @@ std::string previousFileNote(const instance::SaveReport& report) {
   return "The previous version of the file is in " + report.previousAt;
 }
 
+FatalError saveFailure(const instance::SaveReport& report) {
+  return FatalError("Error saving file.", previousFileNote(report));
+}
+
 void exitDialogue(platform::TextConsole& con, std::string_view fileName, const DialogueFile& file) {
   con.selectNormal();
   con.placeCursor(1, con.rows());
@@ -90,8 +94,7 @@ void exitDialogue(platform::TextConsole& con, std::string_view fileName, const D
     }
     const bool backup = askYesNo(con, "Create .BAK (backup file) of original file? Y/N -> ") == 'Y';
     instance::SaveReport report;
-    if (file.save(backup, report) != 0)
-      throw FatalError("Error saving file.", previousFileNote(report));
+    if (file.save(backup, report) != 0) throw saveFailure(report);
     if (backup) {
       if (report.backupMade)
         con.writeLine(kBackupMadeNote);

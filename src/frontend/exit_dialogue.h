@@ -52,6 +52,9 @@ inline constexpr std::string_view kNoBackupNote = "Note: no .BAK file was made: 
 // The second line after "Error saving file.": where the previous file's
 // bytes are; empty when there was no previous file.
 std::string previousFileNote(const instance::SaveReport& report);
+// The problem a failed save ends the program with: "Error saving file." and
+// where the previous file is.
+FatalError saveFailure(const instance::SaveReport& report);
 
 // The edited file as the dialogue sees it.
 struct DialogueFile {

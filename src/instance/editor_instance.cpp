@@ -37,17 +37,17 @@ void EditorInstance::keyboardTrampoline(void* callerContext, uint16_t changed, u
   if (self->blocks_->keyboardNotification) self->blocks_->keyboardNotification(changed, lockBits);
 }
 
-uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1,
-                              uint8_t x2, uint8_t y2, uint16_t flags, std::string_view extension,
-                              const uint8_t* exitKeys, KeyboardHook hook) {
+InitResult EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1,
+                                uint8_t x2, uint8_t y2, uint16_t flags, std::string_view extension,
+                                const uint8_t* exitKeys, KeyboardHook hook) {
   std::string_view ext = extension.substr(0, kDefaultExtMax);
   params.workspaceSize = size;
   // The state record and a text area of at least the run start's line break
   // must fit, or the engine would write outside the block.
-  if (size <= engine::kTextAreaStart) return 1;
+  if (size <= engine::kTextAreaStart) return kNoWorkspace;
 
   std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size + 15 + kWorkspaceSpare]());
-  if (!raw) return 1;
+  if (!raw) return kNoWorkspace;
   auto blocks = std::make_shared<Blocks>();
   blocks->map->reset(true);
   uintptr_t start = reinterpret_cast<uintptr_t>(raw.get());
@@ -105,7 +105,7 @@ uint16_t EditorInstance::Init(platform::PcConsole& console, uint16_t size, uint8
   engine::attachConsole(workspace(), console);
   workspace().history = &blocks_->history;
   CallEngine(*this, engine::EngineEntry::Init);
-  return 0;
+  return kInitialised;
 }
 
 void EditorInstance::Reset() {

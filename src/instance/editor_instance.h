@@ -28,9 +28,11 @@ using platform::Characters;
 using platform::FileForm;
 using platform::LineEnds;
 
-// The three colour sets, in the order mono, black-and-white, colour.
+// The colour sets of the three kinds of screen. A black-and-white screen
+// draws as a monochrome one: its set is the monochrome set, kept in its own
+// slot because the screen parameters hold three.
 inline constexpr engine::ColourSet kMonoSet{0x0F, 0x07, 0x07, 0x70};
-inline constexpr engine::ColourSet kBwSet{0x0F, 0x07, 0x07, 0x70};
+inline constexpr engine::ColourSet kBwSet = kMonoSet;
 inline constexpr engine::ColourSet kColourSet{0x0E, 0x07, 0x03, 0x1E};
 
 // Bytes of the file-name buffer, the NUL included: room for a Linux path of
@@ -45,6 +47,11 @@ inline constexpr size_t kDefaultExtMax = 7;
 // byte past a text that fills the text area.
 inline constexpr size_t kWorkspaceSpare = 2;
 
+// Results of Init.
+enum InitResult : uint16_t {
+  kInitialised = 0,
+  kNoWorkspace = 1,  // the size leaves no text area, or the workspace cannot be had
+};
 // Results of Load.
 enum LoadResult : uint16_t {
   kLoaded = 0,
@@ -88,15 +95,15 @@ class EditorInstance {
   // caller's ExitKeyTable (first byte 0: empty) and the keyboard notification
   // procedure of this instance (or null). 0 on success, 1 when the memory
   // cannot be had or `size` cannot hold the engine's state.
-  uint16_t Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
-                uint8_t y2, uint16_t flags, std::string_view extension, const uint8_t* exitKeys,
-                KeyboardHook hook);
+  InitResult Init(platform::PcConsole& console, uint16_t size, uint8_t x1, uint8_t y1, uint8_t x2,
+                  uint8_t y2, uint16_t flags, std::string_view extension, const uint8_t* exitKeys,
+                  KeyboardHook hook);
   // Normalises the name into fileName and reads the file into the text area.
   // A LoadResult: 0 loaded; 1 no such file (the text starts empty); 2 the file
   // is larger than the text area; 3 it exists but cannot be read.
   // The file's bytes are translated into the text as its form says; the size
   // limit applies to the text as translated. Only regular files are read.
-  uint16_t Load(std::string_view name);
+  LoadResult Load(std::string_view name);
   // Why the last Load failed, as text to follow the file name on the same
   // line, for example " (65,000 bytes as edited; the limit is 64,380)"; ""
   // after a successful Load.
@@ -132,7 +139,7 @@ class EditorInstance {
   // (under the name, or in the copy `report` names) and modified stays set.
   // The file keeps its owner, group, mode, ACLs, extended attributes and
   // hard links.
-  uint16_t Save(bool makeBackup, SaveReport* report = nullptr);
+  SaveResult Save(bool makeBackup, SaveReport* report = nullptr);
   // True when the file Save would write now would not load again as the
   // whole text: the text holds an end-of-file mark where Load cuts.
   bool EndsEarlyWhenLoaded() const;

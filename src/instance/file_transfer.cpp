@@ -44,7 +44,7 @@ std::string diskBytes(std::string_view held, const FileForm& form, const platfor
   return bytes;
 }
 
-uint16_t EditorInstance::Load(std::string_view name) {
+LoadResult EditorInstance::Load(std::string_view name) {
   loadProblem_.clear();
   // A new text starts without a history.
   if (engine::ChangeHistory* h = history()) h->clear();
@@ -118,7 +118,7 @@ uint16_t EditorInstance::OffsetOfFilePlace(uint32_t line, uint32_t byteColumn) c
       platform::heldOffsetOfFilePlace(held, form, charMap(), line, byteColumn));
 }
 
-uint16_t EditorInstance::Save(bool makeBackup, SaveReport* report) {
+SaveResult EditorInstance::Save(bool makeBackup, SaveReport* report) {
   std::string name(params.fileName);
   std::string bytes =
       diskBytes(std::string_view(reinterpret_cast<const char*>(text()), params.textEnd.value()),

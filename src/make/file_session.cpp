@@ -138,7 +138,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
       if (editor.Save(false, &report) != instance::kSaved) {
         con.placeCursor(1, con.rows());
         con.clearToEndOfLine();
-        throw frontend::FatalError("Error saving file.", frontend::previousFileNote(report));
+        throw frontend::saveFailure(report);
       }
       notes.add("Edited file saved to \"" + name + "\"");
     } else {
