@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#ifndef KAVRIN_VERSION
-#error "KAVRIN_VERSION is set by the build from the project's version"
-#endif
+#include "instance/program_start.h"
 
 namespace kavrin::frontend {
 
@@ -58,15 +56,16 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--") {
+    const instance::CommonOption common = instance::commonOption(arg);
+    if (common == instance::CommonOption::kEndOfOptions) {
       ++i;
       break;
     }
-    if (arg == "-h" || arg == "--help") {
+    if (common == instance::CommonOption::kHelp) {
       result.action = Action::kHelp;
       return result;
     }
-    if (arg == "-V" || arg == "--version") {
+    if (common == instance::CommonOption::kVersion) {
       result.action = Action::kVersion;
       return result;
     }
@@ -76,10 +75,8 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
     }
     if (readSetting(arg, result.choices)) continue;
     if (arg == "-") {
-      CommandLine refused = failed(
+      return failed(
           "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the terminal");
-      refused.showUsage = false;
-      return refused;
     }
     if (arg.size() > 1 && arg[0] == '+') {
       const std::optional<StartPlace> place = engine::readTextPlace(arg.substr(1));
@@ -95,10 +92,7 @@ CommandLine parseCommandLine(std::span<const char* const> args, std::string_view
   }
   if (i == args.size()) return CommandLine{};  // no file name: the usage line
   if (!variableError.empty()) {
-    CommandLine refused =
-        failed("kavrin: in " + std::string(kOptionsVariable) + ": " + variableError);
-    refused.showUsage = false;
-    return refused;
+    return failed("kavrin: in " + std::string(kOptionsVariable) + ": " + variableError);
   }
   result.action = Action::kEdit;
   result.fileName = args[i];
@@ -140,14 +134,11 @@ std::string helpText() {
          "The environment variable KAVRIN holds options read before the command\n"
          "line's, for example KAVRIN=\"--indent --lf\"; the command line's win.\n"
          "\n"
-         "Exit status: 0 after the closing line, 1 after an error, 128+N when ended\n"
-         "by signal N.\n"
+         "Exit status: 0 after the closing line, 1 after an error (and after the\n"
+         "usage line, without FILE), 2 for a command line or KAVRIN that cannot be\n"
+         "read, 128+N when ended by signal N.\n"
          "\n"
          "The whole manual: man kavrin. The keys: kavrin --keys.\n";
-}
-
-std::string versionLine() {
-  return "kavrin " KAVRIN_VERSION;
 }
 
 std::string notOpenedLine(const std::vector<std::string>& names) {

@@ -23,7 +23,7 @@ enum class Action {
   kHelp,     // the help text on standard output, exit 0
   kVersion,  // the version line, exit 0
   kKeys,     // the key chart, exit 0
-  kError,    // a bad argument: `error`, then the usage line, exit 1
+  kError,    // a bad argument: `error`, exit 2
 };
 
 // The line form a save is asked to use; kAsLoaded keeps the file's own.
@@ -50,7 +50,6 @@ struct CommandLine {
   EditChoices choices;
   std::vector<std::string> notOpened;  // the names after the file name
   std::string error;                   // with kError: one line, no line end
-  bool showUsage = true;               // with kError: the usage line follows
 };
 
 // Reads the arguments after the program's own name. Options come before the
@@ -72,8 +71,6 @@ std::string readOptionsVariable(std::string_view value, EditChoices& choices);
 
 // The text of --help, ending in a line end.
 std::string helpText();
-// The text of --version, without a line end: "kavrin " and the version.
-std::string versionLine();
 // The line that names the further names: "kavrin edits one file; not
 // opened: b c".
 std::string notOpenedLine(const std::vector<std::string>& names);

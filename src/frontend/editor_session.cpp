@@ -11,7 +11,9 @@
 #include "engine/text/text_place.h"
 #include "frontend/exit_dialogue.h"
 #include "frontend/rescue_file.h"
+#include "frontend/start_up.h"
 #include "instance/help_keys.h"
+#include "instance/program_start.h"
 #include "instance/start_modes.h"
 #include "platform/end_mark.h"
 #include "platform/file_form.h"
@@ -31,9 +33,7 @@ constexpr uint16_t kStartModes = 1;
 void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
               std::string_view fileName, const EditChoices& choices) {
   paintHelpLine(con);
-  if (editor.Init(con.console(), engine::kWorkspaceSize, 1, 1, windowRight(con), windowBottom(con),
-                  kStartModes, "", kNoExitKeys, nullptr) != 0)
-    throw FatalError("Unable to load binary editor.");
+  initEditor(con, editor, kStartModes, kNoExitKeys);
   editor.takeAsItStands = choices.pc;
   const uint16_t loaded = editor.Load(fileName);
   if (loaded > 1)
@@ -51,7 +51,7 @@ void editFile(platform::TextConsole& con, instance::EditorInstance& editor,
   if (choices.form == SaveForm::kCrLf) editor.form.forceCrLf();
   editor.Reset();
   instance::setStartModes(editor, choices.modes);
-  static const std::string program = versionLine();
+  static const std::string program = instance::versionLine("kavrin");
   editor.help.program = program.c_str();
   if (choices.place)
     editor.params.cursorOffset =
@@ -121,7 +121,7 @@ bool keepUnsavedText(platform::TextConsole& con, instance::EditorInstance& edito
 // counts. Gives the exit code.
 int endedBy(platform::TextConsole& con, instance::EditorInstance& editor, int sig) {
   keepUnsavedText(con, editor, "kavrin: ended by " + signalName(sig) + "; the unsaved text");
-  return 128 + sig;
+  return instance::exitCodeForSignal(sig);
 }
 
 }  // namespace

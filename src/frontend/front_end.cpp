@@ -13,39 +13,26 @@
 #include "engine/loop/key_chart.h"
 #include "frontend/command_line.h"
 #include "frontend/editor_session.h"
-#include "frontend/plain_output.h"
 #include "frontend/program_name.h"
+#include "frontend/start_up.h"
 #include "frontend/terminal_guard.h"
 #include "instance/editor_instance.h"
+#include "instance/plain_output.h"
+#include "instance/program_start.h"
 #include "platform/terminal_console.h"
 #include "platform/text_console.h"
 
 namespace kavrin::frontend {
 
-namespace {
+using instance::writeErrorLine;
+using instance::writePlainLine;
 
-// Why the editor cannot run here, or "" when standard input and output are
-// both a terminal.
-std::string terminalProblem() {
-  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
-  if (!in && !out) return "kavrin: standard input and output are not a terminal";
-  if (!in) return "kavrin: standard input is not a terminal";
-  if (!out) return "kavrin: standard output is not a terminal";
-  return {};
-}
+namespace {
 
 // The editor on the terminal, from the takeover to the sign-off.
 int runOnTerminal(const CommandLine& args) {
-  std::string error = terminalProblem();
-  if (!error.empty()) {
-    writeErrorLine(error);
-    return 1;
-  }
-  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::open(error);
-  if (!terminal) {
-    writeErrorLine(error.empty() ? "kavrin: cannot use this terminal" : error);
-    return 1;
-  }
+  std::unique_ptr<platform::TerminalConsole> terminal = openTerminal("kavrin");
+  if (!terminal) return instance::kExitFailure;
   TerminalGuard guard(*terminal);
   platform::TextConsole con(*terminal);
   con.followDisplay(engine::kMaxWindowCols);
@@ -59,51 +46,56 @@ int runOnTerminal(const CommandLine& args) {
     con.leaveScreen();
     if (con.cursorCol() != 1) con.lineEnd();
     con.writeLine(std::string("kavrin: internal error: ") + e.what());
-    code = 1;
+    code = instance::kExitFailure;
   }
   restoreTerminal();
   return code;
 }
 
-// Writes text that is the whole answer (help, version): 0 when all of it
-// reached standard output, else 1 after a line on standard error.
-int answer(std::string_view text) {
-  writePlain(text);
-  if (std::ferror(stdout)) {
-    writeErrorLine("kavrin: cannot write to standard output");
-    return 1;
+// What the start-up answers of the arguments; the rest is the editor's.
+instance::StartRequest requestOf(const CommandLine& args) {
+  using Kind = instance::StartRequest::Kind;
+  switch (args.action) {
+    case Action::kHelp:
+      return {Kind::kHelp, {}};
+    case Action::kVersion:
+      return {Kind::kVersion, {}};
+    case Action::kKeys:
+      return {Kind::kAnswer, engine::ownKeyChart()};
+    case Action::kError:
+      return {Kind::kBadUsage, args.error};
+    default:
+      return {Kind::kRun, {}};
   }
-  return 0;
+}
+
+int runCommandLine(const CommandLine& args) {
+  switch (args.action) {
+    case Action::kUsage:
+      writePlainLine(kUsageLine);
+      return instance::kExitFailure;
+    default:
+      break;
+  }
+  if (!args.notOpened.empty()) writeErrorLine(notOpenedLine(args.notOpened));
+  return runOnTerminal(args);
 }
 
 }  // namespace
 
 int runFrontEnd(int argc, char** argv) {
   installTerminalHooks();
-  if (!checkProgramName()) return 1;
+  if (!checkProgramName()) return instance::kExitFailure;
   endIfSignalled();  // while it waited for a key
   const char* variable = std::getenv(kOptionsVariable);
-  const CommandLine args = parseCommandLine(
-      std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0), variable ? variable : "");
-  switch (args.action) {
-    case Action::kUsage:
-      writePlainLine(kUsageLine);
-      return 1;
-    case Action::kHelp:
-      return answer(helpText());
-    case Action::kVersion:
-      return answer(versionLine() + "\n");
-    case Action::kKeys:
-      return answer(engine::ownKeyChart());
-    case Action::kError:
-      writeErrorLine(args.error);
-      if (args.showUsage) writeErrorLine(kUsageLine);
-      return 1;
-    case Action::kEdit:
-      break;
-  }
-  if (!args.notOpened.empty()) writeErrorLine(notOpenedLine(args.notOpened));
-  const int code = runOnTerminal(args);
+  CommandLine args;
+  const instance::ProgramStart program{"kavrin", helpText(),
+                                       [&](std::span<const char* const> given) {
+                                         args = parseCommandLine(given, variable ? variable : "");
+                                         return requestOf(args);
+                                       },
+                                       [&] { return runCommandLine(args); }};
+  const int code = instance::startProgram(program, argc, argv);
   endIfSignalled();
   return code;
 }

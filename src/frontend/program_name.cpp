@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <climits>
 
-#include "frontend/plain_output.h"
+#include "instance/plain_output.h"
 #include "platform/raw_mode.h"
 #include "platform/signal_relay.h"
 
 namespace kavrin::frontend {
+
+using instance::writeErrorLine;
+using instance::writePlain;
+using instance::writePlainLine;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "engine/loop/command_table.h"
 #include "engine/loop/key_chart.h"
 #include "instance/program_name_rule.h"
+#include "instance/program_start.h"
 #include "keys/key_file.h"
 #include "keys/program_file.h"
 #include "platform/file_replace.h"
@@ -50,11 +51,6 @@ const char* kHelp =
     "PROGRAM defaults to the kavrin beside kavrin-keys. KEYFILE - is standard\n"
     "input. Exit status: 0 done, 1 refused or failed, 2 a wrong command line.\n"
     "The whole manual: man kavrin-keys.\n";
-
-int usageError(const std::string& text) {
-  std::cerr << kTool << ": " << text << "\n" << kUsage;
-  return 2;
-}
 
 int fail(const std::string& text) {
   std::cerr << kTool << ": " << text << "\n";
@@ -201,60 +197,81 @@ int import(const std::string& keyFile, const std::string& program, const std::st
 
 }  // namespace
 
-int runKeysTool(std::span<const char* const> args, const std::string& self) {
-  std::vector<std::string> operands;
-  std::string output;
-  bool force = false;
-  bool outputGiven = false;
-  bool onlyOperands = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i];
-    if (onlyOperands || a == "-" || a.empty() || a[0] != '-') {
-      operands.push_back(a);
-    } else if (a == "--") {
-      onlyOperands = true;
-    } else if (a == "-h" || a == "--help") {
-      std::cout << kUsage << "\n" << kHelp;
-      return 0;
-    } else if (a == "-V" || a == "--version") {
-      std::cout << "kavrin-keys " << KAVRIN_VERSION << "\n";
-      return 0;
-    } else if (a == "-f" || a == "--force") {
-      force = true;
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 == args.size()) return usageError(a + " needs the name of the new program");
-      output = args[++i];
-      outputGiven = true;
-    } else if (a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-      outputGiven = true;
-    } else if (a.rfind("-o", 0) == 0) {
-      output = a.substr(2);
-      outputGiven = true;
-    } else {
-      return usageError("unknown option " + a);
+int runKeysTool(int argc, char** argv, const std::string& self) {
+  // What the command line asks, as the parse leaves it for the run.
+  struct Asked {
+    std::string command;
+    std::vector<std::string> names;  // the command's operands
+    std::string output;
+    bool force = false;
+  } asked;
+  auto parse = [&](std::span<const char* const> args) -> instance::StartRequest {
+    using Kind = instance::StartRequest::Kind;
+    auto usage = [](const std::string& why) {
+      return instance::StartRequest{Kind::kBadUsage, std::string(kTool) + ": " + why};
+    };
+    std::vector<std::string> operands;
+    bool outputGiven = false;
+    bool onlyOperands = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      std::string a = args[i];
+      const instance::CommonOption common =
+          onlyOperands ? instance::CommonOption::kNone : instance::commonOption(a);
+      if (common == instance::CommonOption::kHelp) return {Kind::kHelp, {}};
+      if (common == instance::CommonOption::kVersion) return {Kind::kVersion, {}};
+      if (common == instance::CommonOption::kEndOfOptions) {
+        onlyOperands = true;
+      } else if (onlyOperands || a == "-" || a.empty() || a[0] != '-') {
+        operands.push_back(a);
+      } else if (a == "-f" || a == "--force") {
+        asked.force = true;
+      } else if (a == "-o" || a == "--output") {
+        if (i + 1 == args.size()) return usage(a + " needs the name of the new program");
+        asked.output = args[++i];
+        outputGiven = true;
+      } else if (a.rfind("--output=", 0) == 0) {
+        asked.output = a.substr(9);
+        outputGiven = true;
+      } else if (a.rfind("-o", 0) == 0) {
+        asked.output = a.substr(2);
+        outputGiven = true;
+      } else {
+        return usage("unknown option " + a);
+      }
     }
-  }
-  if (operands.empty()) return usageError("no command given");
-  const std::string command = operands[0];
-  const size_t n = operands.size() - 1;
-  if ((command == "show" || command == "export") && n <= 1) {
-    if (outputGiven || force) return usageError(command + " takes no -o or --force");
-    const std::string program = n == 1 ? operands[1] : besideSelf(self);
-    return command == "show" ? show(program) : exportKeys(program);
-  }
-  if (command == "check" && n == 1) {
-    if (outputGiven) return usageError("check takes no -o");
-    return check(operands[1]);
-  }
-  if (command == "import" && n == 2) {
-    if (!outputGiven || output.empty())
-      return usageError("import needs -o NEWPROGRAM (name PROGRAM itself to rewrite it)");
-    return import(operands[1], operands[2], output, force);
-  }
-  if (command != "show" && command != "export" && command != "check" && command != "import")
-    return usageError("unknown command " + command);
-  return usageError("wrong number of arguments for " + command);
+    if (operands.empty()) return usage("no command given");
+    asked.command = operands[0];
+    asked.names.assign(operands.begin() + 1, operands.end());
+    const std::string& command = asked.command;
+    const size_t n = asked.names.size();
+    if ((command == "show" || command == "export") && n <= 1) {
+      if (outputGiven || asked.force) return usage(command + " takes no -o or --force");
+      return {};
+    }
+    if (command == "check" && n == 1) {
+      if (outputGiven) return usage("check takes no -o");
+      return {};
+    }
+    if (command == "import" && n == 2) {
+      if (!outputGiven || asked.output.empty())
+        return usage("import needs -o NEWPROGRAM (name PROGRAM itself to rewrite it)");
+      return {};
+    }
+    if (command != "show" && command != "export" && command != "check" && command != "import")
+      return usage("unknown command " + command);
+    return usage("wrong number of arguments for " + command);
+  };
+  auto run = [&]() -> int {
+    const std::vector<std::string>& names = asked.names;
+    if (asked.command == "show" || asked.command == "export") {
+      const std::string program = names.empty() ? besideSelf(self) : names[0];
+      return asked.command == "show" ? show(program) : exportKeys(program);
+    }
+    if (asked.command == "check") return check(names[0]);
+    return import(names[0], names[1], asked.output, asked.force);
+  };
+  return instance::startProgram({kTool, std::string(kUsage) + "\n" + kHelp, parse, run}, argc,
+                                argv);
 }
 
 }  // namespace kavrin::keys

@@ -11,6 +11,7 @@
 #include "engine/base/workspace.h"
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
+#include "frontend/start_up.h"
 #include "instance/help_keys.h"
 #include "make/error_texts.h"
 
@@ -88,9 +89,7 @@ TurnEnd editAtErrors(platform::TextConsole& con, instance::EditorInstance& edito
                      const std::vector<Diagnostic>& diagnostics, TurnNotes& notes,
                      const instance::ModeChoice& modes) {
   const std::string name = shownName(file.file);
-  if (editor.Init(con.console(), engine::kWorkspaceSize, 1, 1, frontend::windowRight(con),
-                  frontend::windowBottom(con), kStartModes, "", kMakeExitKeys, nullptr) != 0)
-    throw frontend::FatalError("Unable to load binary editor.");
+  frontend::initEditor(con, editor, kStartModes, kMakeExitKeys);
   if (const uint16_t loaded = editor.Load(file.file); loaded != instance::kLoaded) {
     notes.add("Skipped " + name + ": " + loadProblem(loaded) + editor.LoadProblem());
     return TurnEnd::kSkipped;

@@ -3,10 +3,7 @@
 #include <string_view>
 
 #include "frontend/command_line.h"
-
-#ifndef KAVRIN_VERSION
-#error "KAVRIN_VERSION is set by the build from the project's version"
-#endif
+#include "instance/program_start.h"
 
 namespace kavrin::make {
 
@@ -25,15 +22,16 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args, std::str
   cl.modes = fromVariable.modes;
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--") {
+    const instance::CommonOption common = instance::commonOption(arg);
+    if (common == instance::CommonOption::kEndOfOptions) {
       ++i;
       break;
     }
-    if (arg == "-h" || arg == "--help") {
+    if (common == instance::CommonOption::kHelp) {
       cl.action = MakeAction::kHelp;
       return cl;
     }
-    if (arg == "-V" || arg == "--version") {
+    if (common == instance::CommonOption::kVersion) {
       cl.action = MakeAction::kVersion;
       return cl;
     }
@@ -123,10 +121,6 @@ std::string makeHelpText() {
          "found; 2 for bad options; 128+N when ended by signal N.\n"
          "\n"
          "The whole manual: man kavrin-make.\n";
-}
-
-std::string makeVersionLine() {
-  return "kavrin-make " KAVRIN_VERSION;
 }
 
 }  // namespace kavrin::make

@@ -41,6 +41,5 @@ MakeCommandLine parseMakeCommandLine(std::span<const char* const> args,
 
 // The text of --help, ending in a line end.
 std::string makeHelpText();
-std::string makeVersionLine();
 
 }  // namespace kavrin::make

@@ -14,8 +14,10 @@
 #include "engine/base/workspace.h"
 #include "frontend/editor_session.h"
 #include "frontend/exit_dialogue.h"
-#include "frontend/plain_output.h"
+#include "frontend/start_up.h"
 #include "frontend/terminal_guard.h"
+#include "instance/plain_output.h"
+#include "instance/program_start.h"
 #include "make/build_runner.h"
 #include "make/diagnostic_parser.h"
 #include "make/error_places.h"
@@ -30,8 +32,8 @@ namespace kavrin::make {
 
 namespace {
 
-using frontend::writeErrorLine;
-using frontend::writePlainLine;
+using instance::writeErrorLine;
+using instance::writePlainLine;
 
 // Gets one build's output: runs the command or reads the log. False after a
 // line saying why there is none; `code` is then the exit code.
@@ -42,7 +44,7 @@ bool getOutput(const MakeCommandLine& cl, BuildOutput& out, int& code) {
       if (out.endedBy == 0) return true;
       // The build was ended with this program: no output to step through.
       platform::takeUpEnding();
-      code = 128 + out.endedBy;
+      code = instance::exitCodeForSignal(out.endedBy);
       return false;
     }
     writeErrorLine("kavrin-make: " + error);
@@ -68,23 +70,10 @@ bool getOutput(const MakeCommandLine& cl, BuildOutput& out, int& code) {
 // standard output, and standard input unless the log comes from there (the
 // keys then come from /dev/tty). False after a line saying why.
 bool haveTerminal(bool logOnStdin) {
-  if (!isatty(STDOUT_FILENO)) {
-    writeErrorLine("kavrin-make: standard output is not a terminal");
-    return false;
-  }
-  if (!logOnStdin) {
-    if (isatty(STDIN_FILENO)) return true;
-    writeErrorLine("kavrin-make: standard input is not a terminal");
-    return false;
-  }
-  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (tty < 0) {
-    writeErrorLine(std::string("kavrin-make: no terminal to read keys from: /dev/tty: ") +
-                   std::strerror(errno));
-    return false;
-  }
-  close(tty);
-  return true;
+  const std::string problem = frontend::terminalProblem("kavrin-make", logOnStdin);
+  if (problem.empty()) return true;
+  writeErrorLine(problem);
+  return false;
 }
 
 // With the output read from standard input, the keys come from the
@@ -109,17 +98,8 @@ enum class Next { kBuildAgain, kStop };
 // else -1 with `next` set.
 int stepThrough(const std::vector<Diagnostic>& diagnostics, const instance::ModeChoice& modes,
                 bool askAgain, Next& next) {
-  std::string error;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    writeErrorLine(isatty(STDOUT_FILENO) ? "kavrin-make: standard input is not a terminal"
-                                         : "kavrin-make: standard output is not a terminal");
-    return 1;
-  }
-  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::open(error);
-  if (!terminal) {
-    writeErrorLine(error.empty() ? "kavrin-make: cannot use this terminal" : error);
-    return 1;
-  }
+  std::unique_ptr<platform::TerminalConsole> terminal = frontend::openTerminal("kavrin-make");
+  if (!terminal) return instance::kExitFailure;
   frontend::TerminalGuard guard(*terminal);
   platform::TextConsole con(*terminal);
   con.followDisplay(engine::kMaxWindowCols);
@@ -150,34 +130,15 @@ int stepThrough(const std::vector<Diagnostic>& diagnostics, const instance::Mode
     try {
       if (frontend::askYesNo(con, "Build again? Y/N ") == 'Y') next = Next::kBuildAgain;
     } catch (const platform::EndingSignal& e) {
-      return 128 + e.signal;  // a terminal that hung up too, as SIGHUP
+      return instance::exitCodeForSignal(e.signal);  // a terminal that hung up too, as SIGHUP
     }
     con.selectNormal();
   }
   return -1;
 }
 
-}  // namespace
-
-int runMake(int argc, char** argv) {
-  frontend::installTerminalHooks();
-  const char* variable = std::getenv(frontend::kOptionsVariable);
-  const MakeCommandLine cl = parseMakeCommandLine(
-      {argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)}, variable ? variable : "");
-  switch (cl.action) {
-    case MakeAction::kHelp:
-      frontend::writePlain(makeHelpText());
-      return 0;
-    case MakeAction::kVersion:
-      writePlainLine(makeVersionLine());
-      return 0;
-    case MakeAction::kError:
-      writeErrorLine(cl.error);
-      writeErrorLine("Try 'kavrin-make --help' for more information.");
-      return 2;
-    case MakeAction::kBuild:
-      break;
-  }
+// The builds and the walks through their files, as the command line asks.
+int buildAndStep(const MakeCommandLine& cl) {
   std::error_code ec;
   const std::string startDir = std::filesystem::current_path(ec).string();
   if (ec) {
@@ -219,6 +180,33 @@ int runMake(int argc, char** argv) {
     if (code >= 0) return code;
     if (next == Next::kStop) return buildStatus;
   }
+}
+
+}  // namespace
+
+int runMake(int argc, char** argv) {
+  frontend::installTerminalHooks();
+  const char* variable = std::getenv(frontend::kOptionsVariable);
+  MakeCommandLine cl;
+  const instance::ProgramStart program{
+      "kavrin-make", makeHelpText(),
+      [&](std::span<const char* const> given) -> instance::StartRequest {
+        using Kind = instance::StartRequest::Kind;
+        cl = parseMakeCommandLine(given, variable ? variable : "");
+        switch (cl.action) {
+          case MakeAction::kHelp:
+            return {Kind::kHelp, {}};
+          case MakeAction::kVersion:
+            return {Kind::kVersion, {}};
+          case MakeAction::kError:
+            return {Kind::kBadUsage, cl.error};
+          case MakeAction::kBuild:
+            break;
+        }
+        return {Kind::kRun, {}};
+      },
+      [&] { return buildAndStep(cl); }};
+  return instance::startProgram(program, argc, argv);
 }
 
 }  // namespace kavrin::make

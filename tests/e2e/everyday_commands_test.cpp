@@ -215,9 +215,11 @@ TEST(OptionsVariable, ABadOptionInItIsSaidToComeFromIt) {
   TempDir dir;
   const PlainResult r = runPlain(
       "/bin/sh", {"-c", "KAVRIN='--tabs --bogus' '" KAVRIN_BINARY "' notes.txt"}, dir.path());
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "kavrin: in KAVRIN: unknown option --bogus\n");
+  EXPECT_EQ(
+      r.err,
+      "kavrin: in KAVRIN: unknown option --bogus\nTry 'kavrin --help' for more information.\n");
   EXPECT_FALSE(dir.exists("notes.txt"));
 }
 

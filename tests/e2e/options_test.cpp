@@ -13,6 +13,8 @@ namespace kavrin::testing {
 namespace {
 
 const std::string kUsage = "Usage: KAVRIN filename.ext\n";
+// What follows the line that says why a command line cannot be read.
+const std::string kTryHelp = "Try 'kavrin --help' for more information.\n";
 // What a run with plain pipes says once it gets as far as the terminal.
 const std::string kNoTerminal = "kavrin: standard input and output are not a terminal\n";
 
@@ -61,20 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"ShortVersion", {"-V"}, 0, kVersion, ""},
         PlainCase{"UnknownOption",
                   {"--bogus", "notes.txt"},
-                  1,
+                  2,
                   "",
-                  "kavrin: unknown option --bogus\n" + kUsage},
+                  "kavrin: unknown option --bogus\n" + kTryHelp},
         PlainCase{"BadPlace",
                   {"+x", "notes.txt"},
-                  1,
+                  2,
                   "",
-                  "kavrin: not a place in the file: +x (give +LINE or +LINE:COL)\n" + kUsage},
+                  "kavrin: not a place in the file: +x (give +LINE or +LINE:COL)\n" + kTryHelp},
         PlainCase{"StandardInput",
                   {"-"},
-                  1,
+                  2,
                   "",
                   "kavrin: cannot edit \"-\" (standard input): kavrin reads its keys from the "
-                  "terminal\n"},
+                  "terminal\n" +
+                      kTryHelp},
         // Past the options, on to the terminal, which a pipe is not.
         PlainCase{"FurtherNames",
                   {"a.txt", "b.txt", "c"},

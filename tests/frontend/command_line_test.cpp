@@ -20,7 +20,6 @@ struct ParseCase {
   SaveForm form = SaveForm::kAsLoaded;
   std::vector<std::string> notOpened = {};
   std::string error = "";  // part of the error line
-  bool showUsage = true;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -40,7 +39,6 @@ TEST_P(ParseCommandLine, Reads) {
   if (c.action == Action::kError) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line";
-    EXPECT_EQ(r.showUsage, c.showUsage);
   } else {
     EXPECT_EQ(r.error, "");
   }
@@ -100,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownLong", {"--bogus", "a"}, Action::kError, "", {}, {}, {}, "--bogus"},
         ParseCase{"UnknownShort", {"-x"}, Action::kError, "", {}, {}, {}, "-x"},
         ParseCase{"ShortOptionsDoNotCombine", {"-hV"}, Action::kError, "", {}, {}, {}, "-hV"},
-        ParseCase{"StandardInput", {"-"}, Action::kError, "", {}, {}, {}, "standard input", false},
+        ParseCase{"StandardInput", {"-"}, Action::kError, "", {}, {}, {}, "standard input"},
         ParseCase{"LineZero", {"+0", "a"}, Action::kError, "", {}, {}, {}, "+0"},
         ParseCase{"LineNotANumber", {"+abc", "a"}, Action::kError, "", {}, {}, {}, "+abc"},
         ParseCase{"NoColumn", {"+3:", "a"}, Action::kError, "", {}, {}, {}, "+3:"},
@@ -132,7 +130,6 @@ TEST_P(OptionsVariable, IsReadBeforeTheCommandLine) {
   if (!c.error.empty()) {
     EXPECT_EQ(r.action, Action::kError);
     EXPECT_EQ(r.error, c.error);
-    EXPECT_FALSE(r.showUsage) << "the command line was right";
     return;
   }
   EXPECT_EQ(r.action, Action::kEdit) << r.error;

@@ -244,7 +244,7 @@ TEST(KavrinMake, NoTerminalIsToldBeforeTheBuildRuns) {
   TempDir dir;
   const PlainResult r = runPlain(kProgram, {"sh", "-c", "touch ran"}, dir.path());
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("is not a terminal"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not a terminal"), std::string::npos) << r.err;
   EXPECT_FALSE(dir.exists("ran"));
 }
 

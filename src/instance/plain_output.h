@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kavrin::frontend {
+namespace kavrin::instance {
 
 // Writes the text without a line end, as it is (a help text's line breaks).
 void writePlain(std::string_view text);
@@ -15,4 +15,4 @@ void writePlainLine(std::string_view text);
 // user when standard output is redirected).
 void writeErrorLine(std::string_view text);
 
-}  // namespace kavrin::frontend
+}  // namespace kavrin::instance

@@ -1,11 +1,11 @@
-#include "frontend/plain_output.h"
+#include "instance/plain_output.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/cp437.h"
 
-namespace kavrin::frontend {
+namespace kavrin::instance {
 
 void writePlain(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -27,4 +27,4 @@ void writeErrorLine(std::string_view text) {
   std::fflush(stderr);
 }
 
-}  // namespace kavrin::frontend
+}  // namespace kavrin::instance
