@@ -244,16 +244,15 @@ TEST_F(ScreenLineTest, OnTheBottomRowBothOnlyClearThatRow) {
 // ---- Screen memory ----
 
 TEST_F(ConsoleWorkspace, WriteCellsStoresCharacterAttributePairsAtAByteOffset) {
-  const uint8_t cells[] = {'a', 0x1E, 'b', 0x70};
+  const platform::Cell cells[] = {{'a', 0x1E}, {'b', 0x70}};
   writeCells(w(), 160 * 2 + 2 * 5, cells, 2);
   EXPECT_EQ(screenText(4, 2, 4), " ab ");
   EXPECT_EQ(screenAttrs(4, 2, 4), std::string("\x07\x1E\x70\x07"));
 }
 
 TEST_F(ConsoleWorkspace, WriteCellsCopiesRunsLongerThanARow) {
-  std::vector<uint8_t> cells;
-  for (int i = 0; i < 100; ++i)
-    cells.insert(cells.end(), {static_cast<uint8_t>('0' + i % 10), 0x0E});
+  std::vector<platform::Cell> cells;
+  for (int i = 0; i < 100; ++i) cells.push_back({static_cast<uint8_t>('0' + i % 10), 0x0E});
   writeCells(w(), 0, cells.data(), 100);
   EXPECT_EQ(screenText(78, 0, 2), "89");
   EXPECT_EQ(screenText(18, 1, 3), "89 ");

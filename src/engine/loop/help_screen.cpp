@@ -250,12 +250,11 @@ class HelpScreen final : public OwnScreen {
   // The window's row `row`, whole, in one attribute.
   void putRow(int row, std::string_view text, AttrIndex attr) {
     selectAttr(w_, attr);
-    uint8_t cells[2 * kMaxWindowCols];
+    platform::Cell cells[kMaxWindowCols];
     const int n = width();
-    for (int i = 0; i < n; ++i) {
-      cells[2 * i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
-      cells[2 * i + 1] = w_.currentAttr;
-    }
+    for (int i = 0; i < n; ++i)
+      cells[i] = {i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : uint8_t{' '},
+                  w_.currentAttr};
     writeCells(w_, w_.windowOrigin + w_.rowStride * row, cells, n);
   }
 

@@ -168,17 +168,9 @@ void insertScreenLine(Workspace& w) {
   }
 }
 
-void writeCells(Workspace& w, uint32_t byteOffset, const uint8_t* cells, int count) {
+void writeCells(Workspace& w, uint32_t byteOffset, const platform::Cell* cells, int count) {
   // The emulated screen has no snow: the run goes in at once.
-  platform::Cell run[80];
-  while (count > 0) {
-    int n = std::min(count, 80);
-    for (int i = 0; i < n; ++i) run[i] = platform::Cell{cells[2 * i], cells[2 * i + 1]};
-    screen(w).writeCells(byteOffset, run, n);
-    cells += 2 * n;
-    byteOffset += static_cast<uint32_t>(2 * n);
-    count -= n;
-  }
+  screen(w).writeCells(byteOffset, cells, count);
 }
 
 void beep(Workspace& w) {

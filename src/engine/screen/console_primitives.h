@@ -40,8 +40,9 @@ void putChar(Workspace& w, uint8_t c);
 // (insert) one line; on the bottom row that row is only cleared.
 void deleteScreenLine(Workspace& w);
 void insertScreenLine(Workspace& w);
-// Copies character/attribute cells (2 bytes each) into screen memory.
-void writeCells(Workspace& w, uint32_t byteOffset, const uint8_t* cells, int count);
+// Copies character/attribute cells into screen memory, which holds each as
+// two bytes: byteOffset counts those bytes.
+void writeCells(Workspace& w, uint32_t byteOffset, const platform::Cell* cells, int count);
 void beep(Workspace& w);
 // Waits until a keystroke is waiting or timeoutMs pass, without taking it;
 // true when one is waiting. For waits that must not spin.

@@ -29,19 +29,13 @@ class RowBuilder {
   bool full() const { return count_ >= limit_; }
   void put(uint8_t ch) {
     if (count_ >= limit_) return;
-    cells_[2 * count_] = ch;
-    cells_[2 * count_ + 1] = w_.currentAttr;
-    ++count_;
+    cells_[count_++] = platform::Cell{ch, w_.currentAttr};
   }
   // Fills to n cells with blanks in the attribute selected last, then copies
   // the n cells so that they end at the window's right edge.
   void finish(int n) {
     n = std::min(n, kMaxWindowCols);
-    while (count_ < n) {
-      cells_[2 * count_] = ' ';
-      cells_[2 * count_ + 1] = w_.currentAttr;
-      ++count_;
-    }
+    while (count_ < n) cells_[count_++] = platform::Cell{' ', w_.currentAttr};
     if (!w_.screenOutput) return;
     int W = windowWidth(w_);
     uint32_t offset = w_.windowOrigin + static_cast<uint32_t>(w_.rowStride * w_.drawRow) +
@@ -53,7 +47,7 @@ class RowBuilder {
   Workspace& w_;
   int limit_;
   int count_ = 0;
-  uint8_t cells_[2 * kMaxWindowCols];
+  platform::Cell cells_[kMaxWindowCols];
 };
 
 AttrIndex textAttrAt(Workspace& w, TextPos p) {
