@@ -112,6 +112,23 @@ TEST(HelpScreen, GoesBackToEverythingAsItWas) {
   }
 }
 
+// Text pasted while the help is shown ends the help and goes into the text
+// whole, its line breaks, TAB and control byte as any paste's.
+TEST(HelpScreen, APasteOverItEndsItAndLosesNothing) {
+  EditorFixture f;
+  f.load("zz\r\n", mode::kInsert);
+  f.console.type("<F1>");
+  f.console.paste(
+      "ab\tc\nd\x01"
+      "e\n");
+  f.console.type("X");
+  f.run("");
+  EXPECT_EQ(f.text(),
+            "ab\tc\r\nd\x01"
+            "e\r\nXzz\r\n");
+  EXPECT_EQ(f.ws().ownScreen, nullptr) << "the help was left";
+}
+
 TEST(HelpScreen, NamesTheCommandsWithTheirKeysAndHowToLeave) {
   EditorFixture f;
   f.load("text\n");

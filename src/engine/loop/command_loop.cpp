@@ -35,6 +35,19 @@ ActionKind actionOf(const Workspace& w, const CommandRead& r) {
 
 }  // namespace
 
+void carryOut(Workspace& w, const CommandRead& r) {
+  if (w.history && r.kind != CommandRead::kNothing) w.history->beforeAction(w, actionOf(w, r));
+  if (r.kind == CommandRead::kCharacter) {
+    enterCharacter(w, r.character);
+  } else if (r.kind == CommandRead::kCommand) {
+    w.prevCmdLineStart = w.cmdLineStart;
+    w.prevCmdCursorPtr = w.cmdCursorPtr;
+    w.cmdLineStart = w.lineStart;
+    w.cmdCursorPtr = w.cursorPtr;
+    handlerOf(r.command)(w);
+  }
+}
+
 void commandLoop(Workspace& w) {
   for (;;) {
     try {
@@ -66,17 +79,7 @@ void commandLoop(Workspace& w) {
         refreshWindow(w);
       }
       updateStatus(w);
-      CommandRead r = readCommand(w);
-      if (w.history && r.kind != CommandRead::kNothing) w.history->beforeAction(w, actionOf(w, r));
-      if (r.kind == CommandRead::kCharacter) {
-        enterCharacter(w, r.character);
-      } else if (r.kind == CommandRead::kCommand) {
-        w.prevCmdLineStart = w.cmdLineStart;
-        w.prevCmdCursorPtr = w.cmdCursorPtr;
-        w.cmdLineStart = w.lineStart;
-        w.cmdCursorPtr = w.cursorPtr;
-        handlerOf(r.command)(w);
-      }
+      carryOut(w, readCommand(w));
     } catch (const AbandonCommand&) {
       // Back to the top of the loop.
     }

@@ -4,8 +4,13 @@
 #pragma once
 
 #include "engine/base/workspace.h"
+#include "engine/screen/key_reading.h"
 
 namespace kavrin::engine {
+
+// Carries out what readCommand gave: a character typed or pasted, or a
+// command, as the loop does with every key (the change history told first).
+void carryOut(Workspace& w, const CommandRead& r);
 
 // The command loop; left only by leaving the run.
 [[noreturn]] void commandLoop(Workspace& w);

@@ -1,10 +1,12 @@
 #include "engine/loop/help_screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "engine/base/command_numbers.h"
+#include "engine/loop/command_loop.h"
 #include "engine/loop/key_chart.h"
 #include "engine/screen/console_primitives.h"
 #include "engine/screen/key_reading.h"
@@ -196,10 +198,17 @@ class HelpScreen final : public OwnScreen {
     draw();
   }
 
-  void run() {
+  // Shows the help until Esc or Help. Pasted text ends it too: nothing of a
+  // paste is lost, so its first piece is given back (`pasted`) for the text,
+  // and the rest follows through the command loop.
+  void run(std::optional<CommandRead>& pasted) {
     for (;;) {
       draw();
       const CommandRead k = readCommand(w_);
+      if (w_.keyPasted) {
+        pasted = k;
+        return;
+      }
       if (k.kind == CommandRead::kNothing && w_.keySeqLen == 1 && w_.keySeq[0] == kEsc) return;
       if (k.kind != CommandRead::kCommand) continue;
       const int page = listRows();
@@ -334,12 +343,14 @@ std::vector<HelpLine> helpLines(const KeyTables& tables, const HelpPage* page,
 void Help(Workspace& w) {
   const std::optional<KeyTables> tables = readKeyTables(w.setup.installArea);
   if (!tables) return;  // a damaged area: the key path reads it all the same
-  HelpScreen(w, *tables).run();
+  std::optional<CommandRead> pasted;
+  HelpScreen(w, *tables).run(pasted);
   // Everything the help screen covered is drawn again from the text: the
   // status row, the rows of the window and the cursor row.
   w.statusValid = false;
   markAllRows(w);
   drawCursorRow(w);
+  if (pasted) carryOut(w, *pasted);
 }
 
 }  // namespace kavrin::engine
