@@ -17,19 +17,16 @@ Prints the median and the range of each kind. The copy is thrown away.
 """
 
 import argparse
-import fcntl
 import os
 import re
 import select
 import shutil
 import signal
 import statistics
-import struct
 import tempfile
-import termios
 import time
 
-from startup import COLS, ROWS, Screen
+from startup import ROWS, Screen, spawn_on_pty
 
 STATUS_COL = re.compile(r"Col\s+(\d+)")
 
@@ -58,20 +55,7 @@ def wait_for(master, screen, want, limit=5.0):
 
 
 def run(program, path, keys):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-    env = {"TERM": "xterm-256color", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-    pid = os.posix_spawn(
-        program, [program, path], env,
-        file_actions=[
-            (os.POSIX_SPAWN_DUP2, slave, 0),
-            (os.POSIX_SPAWN_DUP2, slave, 1),
-            (os.POSIX_SPAWN_DUP2, slave, 2),
-            (os.POSIX_SPAWN_CLOSE, master),
-        ],
-        setsid=True,
-    )
-    os.close(slave)
+    pid, master = spawn_on_pty([program, path])
     screen = Screen()
     typed, moved = [], []
     try:

@@ -183,15 +183,16 @@ def shown_line(line):
     return (out[:79]).ljust(COLS)
 
 
-def one_run(program, path, expect23):
+def spawn_on_pty(argv, env_extra=None):
+    """Starts argv on a new ROWSxCOLS pseudo-terminal as its session leader,
+    with TERM=xterm-256color; gives the pid and the master side."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
     env = {"TERM": "xterm-256color", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-    screen = Screen()
-    t0 = time.perf_counter()
+    env.update(env_extra or {})
     pid = os.posix_spawn(
-        program,
-        [program, path],
+        argv[0],
+        argv,
         env,
         file_actions=[
             (os.POSIX_SPAWN_DUP2, slave, 0),
@@ -202,6 +203,13 @@ def one_run(program, path, expect23):
         setsid=True,
     )
     os.close(slave)
+    return pid, master
+
+
+def one_run(program, path, expect23):
+    screen = Screen()
+    t0 = time.perf_counter()
+    pid, master = spawn_on_pty([program, path])
     elapsed = None
     deadline = time.monotonic() + 5
     while elapsed is None and time.monotonic() < deadline:
@@ -250,23 +258,8 @@ def one_run(program, path, expect23):
 def floor_run(program):
     """The floor in the same pseudo-terminal: time to its one byte, and its
     peak resident memory while it waits for the byte back."""
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-    env = {"TERM": "xterm-256color", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     t0 = time.perf_counter()
-    pid = os.posix_spawn(
-        program,
-        [program],
-        env,
-        file_actions=[
-            (os.POSIX_SPAWN_DUP2, slave, 0),
-            (os.POSIX_SPAWN_DUP2, slave, 1),
-            (os.POSIX_SPAWN_DUP2, slave, 2),
-            (os.POSIX_SPAWN_CLOSE, master),
-        ],
-        setsid=True,
-    )
-    os.close(slave)
+    pid, master = spawn_on_pty([program])
     select.select([master], [], [], 5)
     os.read(master, 16)
     elapsed = time.perf_counter() - t0
