@@ -88,6 +88,19 @@ INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::ValuesIn(kSamples),
 // second line: git sees that one line changed and nothing else.
 class OneEdit : public ::testing::TestWithParam<Sample> {};
 
+// What `git diff --numstat` says of two files: "ADDED\tREMOVED\t..." lines.
+std::string numstat(const std::filesystem::path& before, const std::filesystem::path& after) {
+  const std::string command =
+      "git diff --no-index --numstat " + before.string() + " " + after.string();
+  FILE* diff = ::popen(command.c_str(), "r");
+  if (!diff) return "popen failed";
+  char line[4096] = {};
+  std::string out;
+  while (std::fgets(line, sizeof line, diff)) out += line;
+  ::pclose(diff);
+  return out;
+}
+
 TEST_P(OneEdit, GivesAOneLineDiff) {
   const Sample& s = GetParam();
   EditorFixture f;
@@ -95,14 +108,7 @@ TEST_P(OneEdit, GivesAOneLineDiff) {
   f.load(s.bytes);
   f.run("<Down><End>x");
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  const std::string command =
-      "git diff --no-index --numstat " + (f.dir() / "before").string() + " " + f.file().string();
-  FILE* diff = ::popen(command.c_str(), "r");
-  ASSERT_NE(diff, nullptr);
-  char line[4096] = {};
-  std::string out;
-  while (std::fgets(line, sizeof line, diff)) out += line;
-  ::pclose(diff);
+  const std::string out = numstat(f.dir() / "before", f.file());
   EXPECT_EQ(out.substr(0, 4), "1\t1\t") << out;
 }
 
@@ -118,14 +124,7 @@ TEST(FileForms, OneEditGivesAOneLineDiff) {
   // third, and back up to the second.
   f.run("<Down><Down><End>x<Up><Up><Down>");
   ASSERT_EQ(f.ed.Save(false), kSaved);
-  const std::string command =
-      "git diff --no-index --numstat " + (f.dir() / "before").string() + " " + f.file().string();
-  FILE* diff = ::popen(command.c_str(), "r");
-  ASSERT_NE(diff, nullptr);
-  char line[4096] = {};
-  std::string out;
-  while (std::fgets(line, sizeof line, diff)) out += line;
-  ::pclose(diff);
+  const std::string out = numstat(f.dir() / "before", f.file());
   EXPECT_EQ(out.substr(0, 4), "1\t1\t") << out;
   EXPECT_EQ(EditorFixture::readFile(f.file()),
             "#!/bin/sh\n# d\xC3\xA9j\xC3\xA0 vu\nset -ex\necho one\necho two\n");
